@@ -1,0 +1,31 @@
+// The platform side of the shell's own facilities that the page may reach. Implemented by each
+// backend (gtk today); called on the main thread only after the permission check allowed the call.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vexo::shell {
+
+struct WindowSnapshot {
+  std::string title;
+  int inner_width = 0, inner_height = 0;  // logical pixels
+  int outer_width = 0, outer_height = 0;
+  int x = 0, y = 0;
+  double scale_factor = 1.0;
+  bool maximized = false;
+  bool focused = false;
+  std::string theme;  // "light" or "dark"
+};
+
+class FacilityHost {
+ public:
+  virtual ~FacilityHost() = default;
+  virtual WindowSnapshot window_snapshot() = 0;
+  // Hands the address to the desktop's default handler; an error text when launching failed.
+  virtual std::optional<std::string> open_url(const std::string& url) = 0;
+  // Shows the item in the file manager; an error text on failure.
+  virtual std::optional<std::string> reveal_item(const std::string& path) = 0;
+};
+
+}  // namespace vexo::shell
