@@ -1,0 +1,24 @@
+// Runs every page test: a test build, the logic tests, then the browser tests of the build.
+// The test build goes to dist-test/ so that ui/dist (what the executable embeds) is never
+// replaced by a build with a test address.
+import { spawnSync } from 'node:child_process';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const uiRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
+const env = {
+  ...process.env,
+  VEXO_SERVICE_BASE: process.env.VEXO_SERVICE_BASE || 'https://plans.kelvaro.test:8443/api',
+  PAGE_DIST: 'dist-test',
+};
+const bin = (name) => join(uiRoot, 'node_modules', '.bin', name);
+const run = (command, args) => spawnSync(command, args, { cwd: uiRoot, env, stdio: 'inherit' }).status ?? 1;
+
+console.log(`page tests: service base ${env.VEXO_SERVICE_BASE}`);
+if (run(process.execPath, ['scripts/check-service-base.mjs']) !== 0) process.exit(1);
+if (run(bin('tsc'), ['--noEmit']) !== 0) process.exit(1);
+if (run(bin('vite'), ['build', '--outDir', 'dist-test', '--emptyOutDir', '--logLevel', 'warn']) !== 0) process.exit(1);
+
+const unit = run(bin('vitest'), ['run']);
+const page = run(bin('vitest'), ['run', '--config', 'vitest.page.config.ts']);
+process.exit(unit !== 0 || page !== 0 ? 1 : 0);

@@ -1,0 +1,46 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import type { FormRecord } from './formRecord';
+import { buildPayload } from './payload';
+import * as gen from './generation';
+import { generatePlan } from '../platform/commands';
+import { errorText } from '../results/errorText';
+
+// Runs the generate action: checks, stage timers, the call and its outcome, each outcome
+// applied as one state update so progress and result never show together.
+export function useGeneration() {
+  const [state, setState] = useState<gen.GenerationState>(gen.INITIAL_GENERATION);
+  const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+
+  const cancelTimers = () => {
+    timers.current.forEach(clearTimeout);
+    timers.current = [];
+  };
+  useEffect(() => cancelTimers, []);
+
+  const generate = (form: FormRecord) => {
+    const built = buildPayload(form);
+    if (!built.ok) {
+      setState((s) => gen.checkFailed(s, built.message));
+      return;
+    }
+    setState(gen.startRequest);
+    cancelTimers();
+    timers.current = gen.STAGE_DELAYS_MS.map((delay, i) =>
+      setTimeout(() => setState((s) => gen.reachStage(s, i + 1)), delay),
+    );
+    generatePlan(built.payload).then(
+      (answer) => {
+        cancelTimers();
+        setState((s) => gen.succeed(s, answer));
+      },
+      (reason: unknown) => {
+        cancelTimers();
+        setState((s) => gen.fail(s, errorText(reason)));
+      },
+    );
+  };
+
+  const dismissError = () => setState(gen.clearError);
+
+  return { state, generate, dismissError };
+}

@@ -1,0 +1,23 @@
+import { defineConfig, type UserConfig } from 'vite';
+import tailwindcss from '@tailwindcss/vite';
+import { readServiceBase } from './scripts/service-base.mjs';
+
+export default defineConfig((): UserConfig => {
+  const base = readServiceBase(process.env);
+  if (!base.ok) throw new Error(base.error);
+  return {
+    // Absolute keys ("/assets/index-HASH.js"): the page is served from the root of its private origin.
+    base: '/',
+    plugins: [tailwindcss()],
+    oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
+    define: {
+      __VEXO_SERVICE_BASE__: JSON.stringify(base.value),
+    },
+    build: {
+      outDir: 'dist',
+      emptyOutDir: true,
+      modulePreload: false,
+      assetsInlineLimit: 0,
+    },
+  };
+});
