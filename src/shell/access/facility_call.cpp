@@ -1,0 +1,101 @@
+#include "shell/access/facility_call.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/access/facility_arguments.hpp"
+#include "shell/access/permission_table.hpp"
+#include "shell/access/url_scope.hpp"
+#include "vexo/build_config.hpp"
+
+namespace vexo::shell {
+namespace {
+
+using nlohmann::json;
+
+// Texts from the window system or a launcher are not guaranteed UTF-8; never throw over them.
+std::string encode(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+CallOutcome success(const json& value) {
+  return {true, encode(value)};
+}
+CallOutcome failure(const std::string& text) {
+  return {false, encode(json(text))};
+}
+
+CallOutcome from_host(const std::optional<std::string>& error) {
+  return error ? failure(*error) : success(nullptr);
+}
+
+CallOutcome open_url(const CallArguments& arguments, FacilityHost& host) {
+  constexpr std::string_view kOp = "opener.open_url";
+  auto url = text_argument(arguments, kOp, "url");
+  if (const auto* error = std::get_if<ArgumentError>(&url)) {
+    return failure(error->text);
+  }
+  const auto& address = std::get<std::string>(url);
+  if (!url_in_opener_scope(address)) {
+    return failure(url_refused_message(address));
+  }
+  return from_host(host.open_url(address));
+}
+
+CallOutcome reveal_item(const CallArguments& arguments, FacilityHost& host) {
+  auto path = text_argument(arguments, "opener.reveal_item", "path");
+  if (const auto* error = std::get_if<ArgumentError>(&path)) {
+    return failure(error->text);
+  }
+  return from_host(host.reveal_item(std::get<std::string>(path)));
+}
+
+}  // namespace
+
+CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host) {
+  switch (op) {
+    case FacilityOp::kWindowTitle:
+      return success(host.window_snapshot().title);
+    case FacilityOp::kWindowInnerSize: {
+      const auto window = host.window_snapshot();
+      return success({{"width", window.inner_width}, {"height", window.inner_height}});
+    }
+    case FacilityOp::kWindowOuterSize: {
+      const auto window = host.window_snapshot();
+      return success({{"width", window.outer_width}, {"height", window.outer_height}});
+    }
+    case FacilityOp::kWindowPosition: {
+      const auto window = host.window_snapshot();
+      return success({{"x", window.x}, {"y", window.y}});
+    }
+    case FacilityOp::kWindowScaleFactor:
+      return success(host.window_snapshot().scale_factor);
+    case FacilityOp::kWindowIsMaximized:
+      return success(host.window_snapshot().maximized);
+    case FacilityOp::kWindowIsFocused:
+      return success(host.window_snapshot().focused);
+    case FacilityOp::kWindowTheme:
+      return success(host.window_snapshot().theme);
+    case FacilityOp::kAppName:
+      return success(std::string(build::kProductName));
+    case FacilityOp::kAppVersion:
+      return success(std::string(build::kVersion));
+    case FacilityOp::kAppIdentifier:
+      return success(std::string(kAppIdentifier));
+    case FacilityOp::kOpenerOpenUrl:
+      return open_url(arguments, host);
+    case FacilityOp::kOpenerRevealItem:
+      return reveal_item(arguments, host);
+    case FacilityOp::kWindowSetTitle:
+    case FacilityOp::kWindowSetSize:
+    case FacilityOp::kWindowSetPosition:
+    case FacilityOp::kWindowClose:
+    case FacilityOp::kWebviewCreate:
+    case FacilityOp::kOpenerOpenPath:
+      break;
+  }
+  // No grant exists for these, so the check refuses them first; should one ever slip through,
+  // it is still refused rather than run.
+  return failure(access_refused_message(facility_op_name(op)));
+}
+
+}  // namespace vexo::shell

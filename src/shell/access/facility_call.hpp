@@ -1,0 +1,18 @@
+// Runs one facility operation that the permission check has allowed, on the main thread, and
+// turns its result or failure into the JSON the page receives.
+#pragma once
+
+#include "lib/command_table.hpp"
+#include "shell/access/facility_catalogue.hpp"
+#include "shell/facility_host.hpp"
+
+namespace vexo::shell {
+
+// The application's reverse-domain identifier, as the application facility reports it.
+inline constexpr std::string_view kAppIdentifier = "com.traskel.vexo";
+
+// Failures come back as JSON strings: bad arguments, an address outside the opener's scope
+// ("Not allowed to open url ADDRESS"; the host is not asked), or the host's own error text.
+CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host);
+
+}  // namespace vexo::shell

@@ -1,0 +1,45 @@
+#include "shell/bridge_key.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+
+namespace vexo::shell {
+
+std::optional<std::string> make_bridge_key() {
+  std::array<unsigned char, 32> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  key.reserve(bytes.size() * 2);
+  for (const unsigned char b : bytes) {
+    key.push_back(kHex[b >> 4]);
+    key.push_back(kHex[b & 0x0f]);
+  }
+  return key;
+}
+
+bool bridge_key_matches(std::string_view expected, std::string_view given) {
+  if (expected.empty() || expected.size() != given.size()) {
+    return false;
+  }
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+  }
+  return difference == 0;
+}
+
+}  // namespace vexo::shell

@@ -1,0 +1,16 @@
+// The script injected at document start into the page's top frame: it offers
+// window.__VEXO__.invoke(command, args) and is the only holder of the bridge key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexo::shell {
+
+// The name of the script message handler the bridge posts to.
+inline constexpr std::string_view kBridgeHandlerName = "vexo";
+
+// `key` must be hex digits; it is placed into the script as a string literal.
+std::string bridge_script(std::string_view key);
+
+}  // namespace vexo::shell

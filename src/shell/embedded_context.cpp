@@ -1,0 +1,16 @@
+#include "shell/embedded_context.hpp"
+
+#include "shell/embedded_assets.hpp"
+#include "vexo/build_config.hpp"
+
+namespace vexo::shell {
+
+static_assert(config::kAppConfig.identity.version == build::kVersion,
+              "the configured version must be the project's version");
+static_assert(config::kAppConfig.identity.product_name == build::kProductName);
+
+EmbeddedContext build_embedded_context() {
+  return EmbeddedContext{.config = &config::kAppConfig, .assets = embedded_assets()};
+}
+
+}  // namespace vexo::shell

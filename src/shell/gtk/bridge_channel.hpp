@@ -1,0 +1,29 @@
+// The web view's end of the bridge: the injected script, the message handler it posts to, the
+// key check, and the reply that settles the page's promise.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "service/service_endpoint.hpp"
+#include "shell/desktop_app.hpp"
+
+namespace vexo::shell::gtk {
+
+struct BridgeChannel {
+  std::string key;     // per process; only the injected script holds it
+  std::string origin;  // the private origin, the only one the script is injected into
+  std::string window_label;
+  CallRouter router = nullptr;
+  const ServiceEndpoint* endpoint = nullptr;
+  FacilityHost* host = nullptr;  // set once the window exists, before the page loads
+};
+
+// Injects the bridge script and handles its messages. `channel` must outlive `manager`.
+void install_bridge(WebKitUserContentManager* manager, const BridgeChannel& channel);
+
+// Puts the URL opener's link interceptor into the same pages as the bridge.
+void install_link_interceptor(WebKitUserContentManager* manager, const std::string& origin);
+
+}  // namespace vexo::shell::gtk

@@ -1,0 +1,123 @@
+// The gtk backend of build_desktop_app: toolkit start, web context, bridge, window.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "shell/bridge_key.hpp"
+#include "shell/desktop_app.hpp"
+#include "shell/gtk/automation.hpp"
+#include "shell/gtk/bridge_channel.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_facility_host.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/navigation_lock.hpp"
+#include "shell/gtk/renderer_environment.hpp"
+#include "shell/gtk/scheme_handler.hpp"
+#include "shell/gtk/web_view.hpp"
+#include "shell/start_up_failure.hpp"
+#include "vexo/build_config.hpp"
+
+namespace vexo::shell {
+namespace gtk {
+namespace {
+
+class GtkDesktopApp final : public DesktopApp {
+ public:
+  GtkDesktopApp(const AppBuilder& builder, const EmbeddedContext& context, std::string key)
+      : config_(*context.config),
+        scheme_{.assets = context.assets, .origin = std::string(config_.security.origin)},
+        bridge_{.key = std::move(key),
+                .origin = std::string(config_.security.origin),
+                .window_label = std::string(config_.main_window.label),
+                .router = builder.router,
+                .endpoint = builder.endpoint},
+        lock_{.origin = std::string(config_.security.origin)},
+        automation_{.identity = &config_.identity} {
+    web_context_ = make_web_context(config_);
+    const std::string scheme(config_.security.scheme);
+    register_private_scheme(web_context_.get(), scheme.c_str(), scheme_);
+    if constexpr (build::kAutomation) {
+      allow_automation(web_context_.get(), automation_);
+    }
+    content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    install_bridge(content_.get(), bridge_);
+    if (builder.url_opener) {
+      install_link_interceptor(content_.get(), bridge_.origin);
+    }
+  }
+
+  int run() override {
+    g_idle_add(open_main_window, this);
+    gtk_main();
+    return 0;
+  }
+
+ private:
+  static gboolean open_main_window(gpointer data) {
+    static_cast<GtkDesktopApp*>(data)->open_main_window();
+    return G_SOURCE_REMOVE;
+  }
+
+  void open_main_window() {
+    view_ = make_web_view(config_, web_context_.get(), content_.get(), build::kAutomation);
+    if (!view_) {
+      fail_start_up("Failed to setup app: the web view could not be created");
+    }
+    install_navigation_lock(view_.get(), lock_);
+    window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
+    g_signal_connect(window_.get(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    facility_host_ = std::make_unique<GtkFacilityHost>(window_.get(), GTK_WIDGET(view_.get()));
+    bridge_.host = facility_host_.get();
+    if constexpr (build::kAutomation) {
+      automation_.view = view_.get();
+      close_window_with_view(view_.get(), window_.get());
+    }
+    const std::string document =
+        std::string(config_.security.origin) + std::string(config_.main_window.document);
+    webkit_web_view_load_uri(view_.get(), document.c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_.get()));
+    gtk_window_present(window_.get());
+  }
+
+  const config::AppConfig& config_;
+  SchemeHandler scheme_;
+  BridgeChannel bridge_;
+  NavigationLock lock_;
+  AutomationTarget automation_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GtkWindow> window_;
+  std::unique_ptr<GtkFacilityHost> facility_host_;
+};
+
+}  // namespace
+}  // namespace gtk
+
+std::variant<std::unique_ptr<DesktopApp>, std::string> build_desktop_app(
+    const AppBuilder& builder, const EmbeddedContext& context) {
+  if (builder.router == nullptr || builder.endpoint == nullptr) {
+    return std::string("no command table was installed");
+  }
+  auto key = make_bridge_key();
+  if (!key) {
+    return std::string("the kernel gave no random bytes for the bridge key");
+  }
+  gtk::prepare_renderer_environment();
+  const std::string program(context.config->identity.package_name);
+  const std::string name(context.config->identity.product_name);
+  g_set_prgname(program.c_str());
+  g_set_application_name(name.c_str());
+  // The toolkit sees no command-line arguments: they change nothing.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::string("cannot open the display");
+  }
+  return std::unique_ptr<DesktopApp>(
+      std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(*key)));
+}
+
+}  // namespace vexo::shell

@@ -1,0 +1,60 @@
+#include "shell/gtk/scheme_handler.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <utility>
+
+#include "lib/task.hpp"
+#include "shell/asset_request.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/main_thread.hpp"
+
+namespace vexo::shell::gtk {
+namespace {
+
+void delete_body(gpointer body) {
+  delete static_cast<std::string*>(body);
+}
+
+void finish(WebKitURISchemeRequest* request, AssetResponse answer) {
+  auto* body = new std::string(std::move(answer.body));
+  const auto length = static_cast<gint64>(body->size());
+  BoxedPtr<GBytes, g_bytes_unref> bytes(
+      g_bytes_new_with_free_func(body->data(), body->size(), delete_body, body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  // Script fetches only see the type when it is also among the headers.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& handler = *static_cast<const SchemeHandler*>(data);
+  auto held = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+  std::string address = webkit_uri_scheme_request_get_uri(request);
+  spawn_task([&handler, held = std::move(held), address = std::move(address)]() mutable {
+    auto answer = answer_asset_request(handler.assets, address, handler.origin);
+    // The request is touched, and released, only on the main context.
+    invoke_on_main([held = std::move(held), answer = std::move(answer)]() mutable {
+      finish(held.get(), std::move(answer));
+    });
+  });
+}
+
+}  // namespace
+
+void register_private_scheme(WebKitWebContext* context, const char* scheme,
+                             const SchemeHandler& handler) {
+  webkit_web_context_register_uri_scheme(context, scheme, on_request,
+                                         const_cast<SchemeHandler*>(&handler), nullptr);
+}
+
+}  // namespace vexo::shell::gtk

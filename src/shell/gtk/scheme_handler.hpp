@@ -1,0 +1,22 @@
+// Serves the page's files under the private origin: each request is answered from the asset
+// table on a task and finished on the main context.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/asset_table.hpp"
+
+namespace vexo::shell::gtk {
+
+struct SchemeHandler {
+  AssetTable assets;
+  std::string origin;  // "vexo://localhost", for Access-Control-Allow-Origin
+};
+
+// `handler` must outlive the context.
+void register_private_scheme(WebKitWebContext* context, const char* scheme,
+                             const SchemeHandler& handler);
+
+}  // namespace vexo::shell::gtk

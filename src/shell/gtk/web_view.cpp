@@ -1,0 +1,49 @@
+#include "shell/gtk/web_view.hpp"
+
+#include <string>
+
+namespace vexo::shell::gtk {
+namespace {
+
+gboolean suppress_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                               gpointer) {
+  return TRUE;
+}
+
+}  // namespace
+
+GObjectPtr<WebKitWebContext> make_web_context(const config::AppConfig& config) {
+  const std::string identifier(config.identity.identifier);
+  const GCharsPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  const GCharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data_manager;
+  if (config.web_view.persistent_profile) {
+    data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+  } else {
+    data_manager =
+        GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  }
+  return GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+}
+
+GObjectPtr<WebKitWebView> make_web_view(const config::AppConfig& config, WebKitWebContext* context,
+                                        WebKitUserContentManager* content,
+                                        bool controlled_by_automation) {
+  // Only scripts are switched on explicitly; zoom, status text and extensions stay at WebKit's
+  // defaults, which have none of them.
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), config.web_view.scripts);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+
+  auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+      settings.get(), "is-controlled-by-automation", controlled_by_automation, nullptr)));
+  if (view && !config.web_view.context_menu) {
+    g_signal_connect(view.get(), "context-menu", G_CALLBACK(suppress_context_menu), nullptr);
+  }
+  return view;
+}
+
+}  // namespace vexo::shell::gtk

@@ -1,0 +1,129 @@
+// Drives the real Kelvaro window: a WebDriver session on the application, page scripts, the X
+// window around it (size, screenshots). The harness (tests/e2e/run) provides the environment:
+// VEXO_E2E_DRIVER (WebKitWebDriver address), VEXO_E2E_APP (the executable), VEXO_E2E_ARTIFACTS
+// (screenshot folder) and DISPLAY.
+import { execFile } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { WebDriver } from './webdriver.mjs';
+
+const run = promisify(execFile);
+const COMMAND_TIMEOUT_MS = 15_000;
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the tests through tests/e2e/run`);
+  return value;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it returns a truthy value or `timeoutMs` passes; returns the last value.
+export async function waitFor(probe, { timeoutMs = 10_000, intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let value;
+  while (Date.now() < deadline) {
+    value = await probe();
+    if (value) return value;
+    await sleep(intervalMs);
+  }
+  return value;
+}
+
+async function x11(command, args) {
+  const { stdout } = await run(command, args, { timeout: COMMAND_TIMEOUT_MS });
+  return stdout.trim();
+}
+
+export class AppSession {
+  static async start() {
+    const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
+    const session = await driver.newSession({
+      'webkitgtk:browserOptions': { binary: required('VEXO_E2E_APP'), args: [] },
+    });
+    await session.setTimeouts({ script: 30_000 });
+    const app = new AppSession(session);
+    // The page has loaded once its document is complete.
+    await waitFor(async () => (await app.execute('return document.readyState')) === 'complete');
+    return app;
+  }
+
+  constructor(session) {
+    this.session = session;
+  }
+
+  execute(body, ...args) {
+    return this.session.execute(body, ...args);
+  }
+
+  executeAsync(body, ...args) {
+    return this.session.executeAsync(body, ...args);
+  }
+
+  // Calls window.__VEXO__.invoke in the page: {ok: value} or {err: value}.
+  invoke(command, args) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const call = arguments.length > 2 ? window.__VEXO__.invoke(arguments[0], arguments[1])
+                                         : window.__VEXO__.invoke(arguments[0]);
+       call.then((ok) => done({ ok }), (err) => done({ err }));`,
+      ...(args === undefined ? [command] : [command, args]),
+    );
+  }
+
+  // The X window of the application (the visible top-level titled "Kelvaro").
+  async windowId() {
+    const ids = await x11('xdotool', ['search', '--onlyvisible', '--name', '^Kelvaro$']);
+    const id = ids.split('\n').filter(Boolean).pop();
+    if (!id) throw new Error('no visible Kelvaro window');
+    return id;
+  }
+
+  async windowName() {
+    return x11('xdotool', ['getwindowname', await this.windowId()]);
+  }
+
+  // Asks the window manager for a new size, as a user dragging the border would.
+  async resizeWindow(width, height) {
+    await x11('xdotool', ['windowsize', await this.windowId(), String(width), String(height)]);
+  }
+
+  innerSize() {
+    return this.execute('return [window.innerWidth, window.innerHeight]');
+  }
+
+  // Waits until the page has painted its current layout.
+  async settle() {
+    await this.executeAsync(`const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => requestAnimationFrame(() => done(null)));`);
+    await sleep(500);
+  }
+
+  // Saves the whole screen as PNG under the artifacts folder once the page has painted;
+  // returns the file's path.
+  async screenshot(name) {
+    await this.settle();
+    const folder = required('VEXO_E2E_ARTIFACTS');
+    await mkdir(folder, { recursive: true });
+    const file = path.join(folder, `${name}.png`);
+    await x11('import', ['-window', 'root', file]);
+    return file;
+  }
+
+  // Ends the WebDriver session; the application closes its window and exits.
+  async close() {
+    await this.session.delete();
+  }
+}
+
+// True while a visible window titled "Kelvaro" exists.
+export async function kelvaroWindowExists() {
+  try {
+    const ids = await x11('xdotool', ['search', '--onlyvisible', '--name', '^Kelvaro$']);
+    return ids.length > 0;
+  } catch {
+    return false;  // xdotool exits 1 when nothing matches
+  }
+}

@@ -1,0 +1,90 @@
+#include "shell/bridge_protocol.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "shell/bridge_key.hpp"
+
+namespace vexo::shell {
+namespace {
+
+const std::string kKey(64, 'a');
+
+PostedCall call_with(std::optional<std::string> key) {
+  return PostedCall{.key = std::move(key),
+                    .command = "fetch_version",
+                    .arguments = CallArguments(std::string("{}"))};
+}
+
+TEST(BridgeKeyCheck, OnlyTheExactKeyIsAdmitted) {
+  EXPECT_EQ(refusal_reason(call_with(kKey), kKey), std::nullopt);
+  const std::optional<std::string> wrong_keys[] = {
+      std::nullopt,
+      std::string(),
+      std::string(63, 'a'),
+      std::string(65, 'a'),
+      std::string(63, 'a') + "b",
+      "A" + std::string(63, 'a'),
+  };
+  for (const auto& key : wrong_keys) {
+    const auto reason = refusal_reason(call_with(key), kKey);
+    ASSERT_TRUE(reason.has_value()) << key.value_or("<none>");
+    EXPECT_EQ(*reason, "call refused: it does not carry the bridge key");
+  }
+  // An empty expected key admits nothing, not even an empty one.
+  EXPECT_TRUE(refusal_reason(call_with(std::string()), "").has_value());
+}
+
+TEST(BridgeKeyCheck, MessageMustNameCommandAndArguments) {
+  PostedCall no_command = call_with(kKey);
+  no_command.command.reset();
+  PostedCall no_arguments = call_with(kKey);
+  no_arguments.arguments.reset();
+  for (const PostedCall& call : {no_command, no_arguments}) {
+    EXPECT_EQ(refusal_reason(call, kKey),
+              "call refused: the message names no command or carries no arguments");
+  }
+  PostedCall bytes = call_with(kKey);
+  bytes.arguments = CallArguments(RawBytes{1, 2, 3});
+  EXPECT_EQ(refusal_reason(bytes, kKey), std::nullopt);
+}
+
+TEST(BridgeKey, IsFreshRandomHex) {
+  std::set<std::string> keys;
+  for (int i = 0; i < 8; ++i) {
+    const auto key = make_bridge_key();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->size(), 64u);
+    EXPECT_EQ(key->find_first_not_of("0123456789abcdef"), std::string::npos) << *key;
+    keys.insert(*key);
+  }
+  EXPECT_EQ(keys.size(), 8u);
+}
+
+TEST(ReplyEnvelope, WrapsTheOutcomeJsonUnchanged) {
+  const std::pair<CallOutcome, std::string> cases[] = {
+      {{true, R"({"latest":"1.2.0"})"}, R"({"ok":{"latest":"1.2.0"}})"},
+      {{true, "[1,2.5,null]"}, R"({"ok":[1,2.5,null]})"},
+      {{true, "null"}, R"({"ok":null})"},
+      {{true, ""}, R"({"ok":null})"},
+      {{false, R"("Command nope not found")"}, R"({"err":"Command nope not found"})"},
+      {{false, R"("网络错误：超时")"}, R"({"err":"网络错误：超时"})"},
+  };
+  for (const auto& [outcome, envelope] : cases) {
+    EXPECT_EQ(reply_envelope(outcome), envelope);
+  }
+}
+
+TEST(JsonString, EscapesAndNeverThrows) {
+  EXPECT_EQ(json_string("Command nope not found"), R"("Command nope not found")");
+  EXPECT_EQ(json_string("a\"b\\c\nd"), R"("a\"b\\c\nd")");
+  EXPECT_EQ(json_string("生成方案"), "\"生成方案\"");
+  EXPECT_EQ(json_string(std::string("bad \xff byte")), "\"bad \xEF\xBF\xBD byte\"");
+  const CallOutcome failed = failure_text("Command x not found");
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.json, R"("Command x not found")");
+}
+
+}  // namespace
+}  // namespace vexo::shell
