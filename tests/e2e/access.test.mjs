@@ -2,65 +2,11 @@
 // and nothing that changes it. The desktop's default browser is replaced by a recorder that
 // appends every address it is asked to open to a file, so nothing really opens.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
+import { rm } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { AppSession, sleep, waitFor } from './lib/app.mjs';
-import { WebDriver } from './lib/webdriver.mjs';
-
-// A handler for http and https, made the default through mimeapps.list. GIO reads the handler
-// folders from XDG_DATA_DIRS (the system's own must stay in the list) and the defaults from
-// XDG_CONFIG_HOME.
-async function installRecorder() {
-  const folder = await mkdtemp(path.join(os.tmpdir(), 'vexo-opener-'));
-  const record = path.join(folder, 'opened');
-  const script = path.join(folder, 'record-url');
-  await mkdir(path.join(folder, 'applications'));
-  await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
-  await chmod(script, 0o700);
-  await writeFile(
-    path.join(folder, 'applications', 'vexo-recorder.desktop'),
-    '[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n' +
-      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  await writeFile(
-    path.join(folder, 'mimeapps.list'),
-    '[Default Applications]\n' +
-      'x-scheme-handler/http=vexo-recorder.desktop\n' +
-      'x-scheme-handler/https=vexo-recorder.desktop\n',
-  );
-  const systemDirs = process.env.XDG_DATA_DIRS || '/usr/local/share:/usr/share';
-  return {
-    folder,
-    env: { XDG_DATA_DIRS: `${folder}:${systemDirs}`, XDG_CONFIG_HOME: folder },
-    async opened() {
-      try {
-        return (await readFile(record, 'utf8')).split('\n').filter(Boolean);
-      } catch {
-        return [];
-      }
-    },
-  };
-}
-
-// The driver starts the application with its own environment; `env` puts the recorder's
-// variables in front of the executable for this session only.
-async function startWithEnvironment(env) {
-  const driver = new WebDriver(process.env.VEXO_E2E_DRIVER);
-  const assignments = Object.entries(env).map(([name, value]) => `${name}=${value}`);
-  const session = await driver.newSession({
-    'webkitgtk:browserOptions': {
-      binary: '/usr/bin/env',
-      args: [...assignments, process.env.VEXO_E2E_APP],
-    },
-  });
-  await session.setTimeouts({ script: 30_000 });
-  const app = new AppSession(session);
-  await waitFor(async () => (await app.execute('return document.readyState')) === 'complete');
-  return app;
-}
+import { installRecorder } from './lib/recorder.mjs';
 
 describe('page permissions and the URL opener', () => {
   let app;
@@ -69,11 +15,13 @@ describe('page permissions and the URL opener', () => {
   before(async () => {
     assert.ok(process.env.VEXO_E2E_DRIVER, 'run the tests through tests/e2e/run');
     recorder = await installRecorder();
-    app = await startWithEnvironment(recorder.env);
+    app = await AppSession.start({ env: recorder.env });
   });
 
   after(async () => {
-    if (app) await app.close().catch(() => {});
+    if (app) {
+      await app.close().catch(() => {});
+    }
     if (recorder) await rm(recorder.folder, { recursive: true, force: true });
   });
 

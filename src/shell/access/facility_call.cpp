@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_config.hpp"
 #include "shell/access/facility_arguments.hpp"
 #include "shell/access/permission_table.hpp"
 #include "shell/access/url_scope.hpp"
-#include "vexo/build_config.hpp"
 
 namespace vexo::shell {
 namespace {
@@ -76,11 +76,11 @@ CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, Facil
     case FacilityOp::kWindowTheme:
       return success(host.window_snapshot().theme);
     case FacilityOp::kAppName:
-      return success(std::string(build::kProductName));
+      return success(std::string(config::kAppConfig.identity.product_name));
     case FacilityOp::kAppVersion:
-      return success(std::string(build::kVersion));
+      return success(std::string(config::kAppConfig.identity.version));
     case FacilityOp::kAppIdentifier:
-      return success(std::string(kAppIdentifier));
+      return success(std::string(config::kAppConfig.identity.identifier));
     case FacilityOp::kOpenerOpenUrl:
       return open_url(arguments, host);
     case FacilityOp::kOpenerRevealItem:

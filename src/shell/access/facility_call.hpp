@@ -8,9 +8,6 @@
 
 namespace vexo::shell {
 
-// The application's reverse-domain identifier, as the application facility reports it.
-inline constexpr std::string_view kAppIdentifier = "com.traskel.vexo";
-
 // Failures come back as JSON strings: bad arguments, an address outside the opener's scope
 // ("Not allowed to open url ADDRESS"; the host is not asked), or the host's own error text.
 CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host);

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "app_config.hpp"
+
 namespace vexo::shell {
 
 // The shell's non-network origin under which every page file is served.
-inline constexpr std::string_view kPrivateOrigin = "vexo://localhost";
+inline constexpr std::string_view kPrivateOrigin = config::kAppConfig.security.origin;
 
 enum class OriginKind {
   kLocal,  // only pages served under kPrivateOrigin

@@ -38,11 +38,15 @@ async function x11(command, args) {
 }
 
 export class AppSession {
-  static async start() {
+  // Starts the application; `env` adds variables to its environment for this session only
+  // (the driver starts it with the driver's own environment, so /usr/bin/env sets them).
+  static async start({ env = {} } = {}) {
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
-    const session = await driver.newSession({
-      'webkitgtk:browserOptions': { binary: required('VEXO_E2E_APP'), args: [] },
-    });
+    const assignments = Object.entries(env).map(([name, value]) => `${name}=${value}`);
+    const binaryOptions = assignments.length
+      ? { binary: '/usr/bin/env', args: [...assignments, required('VEXO_E2E_APP')] }
+      : { binary: required('VEXO_E2E_APP'), args: [] };
+    const session = await driver.newSession({ 'webkitgtk:browserOptions': binaryOptions });
     await session.setTimeouts({ script: 30_000 });
     const app = new AppSession(session);
     // The page has loaded once its document is complete.
@@ -71,6 +75,28 @@ export class AppSession {
        call.then((ok) => done({ ok }), (err) => done({ err }));`,
       ...(args === undefined ? [command] : [command, args]),
     );
+  }
+
+  // Types into the control matching the selector, key by key, as a person would; `replace`
+  // empties it first.
+  async type(selector, text, { replace = false } = {}) {
+    const element = await this.session.findElement(selector);
+    if (replace) await this.session.clear(element);
+    await this.session.sendKeys(element, text);
+  }
+
+  async click(selector) {
+    await this.session.click(await this.session.findElement(selector));
+  }
+
+  // The visible text of the page's body.
+  bodyText() {
+    return this.execute('return document.body.innerText');
+  }
+
+  // Waits until the body's text contains `needle`; returns whether it did.
+  async waitForText(needle, timeoutMs = 15_000) {
+    return Boolean(await waitFor(async () => (await this.bodyText()).includes(needle), { timeoutMs }));
   }
 
   // The X window of the application (the visible top-level titled "Kelvaro").
@@ -112,9 +138,11 @@ export class AppSession {
     return file;
   }
 
-  // Ends the WebDriver session; the application closes its window and exits.
+  // Ends the WebDriver session; the application closes its window and exits. Returns once the
+  // window has gone, so that the next session cannot meet it.
   async close() {
     await this.session.delete();
+    await waitFor(async () => !(await kelvaroWindowExists()), { timeoutMs: 10_000 });
   }
 }
 

@@ -1,6 +1,7 @@
 // A small W3C WebDriver client over fetch: just what the tests of the window need.
 
 const REQUEST_TIMEOUT_MS = 60_000;
+const ELEMENT_KEY = 'element-6066-11e4-a52f-4a5a8a6e6b6a';
 
 export class WebDriverError extends Error {
   constructor(method, path, status, value) {
@@ -68,6 +69,28 @@ export class Session {
   // Runs `script` in the page; it reports by calling arguments[arguments.length - 1].
   executeAsync(script, ...args) {
     return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // The first element matching the selector (CSS, or XPath when it starts with "/"), as a
+  // WebDriver element id.
+  async findElement(selector) {
+    const using = selector.startsWith('/') ? 'xpath' : 'css selector';
+    const value = await this.command('POST', '/element', { using, value: selector });
+    return value[ELEMENT_KEY];
+  }
+
+  clear(element) {
+    return this.command('POST', `/element/${element}/clear`, {});
+  }
+
+  // Clicks the element as a user would (scrolled into view, at its centre).
+  click(element) {
+    return this.command('POST', `/element/${element}/click`, {});
+  }
+
+  // Types `text` into the element as key strokes.
+  sendKeys(element, text) {
+    return this.command('POST', `/element/${element}/value`, { text });
   }
 
   setTimeouts(timeouts) {

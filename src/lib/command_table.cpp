@@ -1,0 +1,160 @@
+#include "lib/command_table.hpp"
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/task.hpp"
+#include "service/generate_plan.hpp"
+#include "service/json_reader.hpp"
+#include "service/json_writer.hpp"
+#include "service/service_queries.hpp"
+
+namespace vexo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kPlanTimeLimit = 120s;
+constexpr std::chrono::milliseconds kVersionTimeLimit = 10s;
+constexpr std::chrono::milliseconds kOptionsTimeLimit = 15s;
+
+constexpr std::string_view kGeneratePlan = "generate_plan";
+constexpr std::string_view kPayloadKey = "payload";
+
+CallOutcome succeed(std::string json) {
+  return CallOutcome{true, std::move(json)};
+}
+CallOutcome fail(std::string_view message) {
+  return CallOutcome{false, to_json_string(message)};
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view why) {
+  std::string text = "invalid args `";
+  text += key;
+  text += "` for command `";
+  text += command;
+  text += "`: ";
+  text += why;
+  return text;
+}
+
+// The JSON text of one argument. Arguments that are no JSON object carry no keys at all.
+Outcome<std::string> argument_text(const CallArguments& arguments, std::string_view command,
+                                   std::string_view key) {
+  const std::string names = std::string(command) + " ";
+  if (std::holds_alternative<RawBytes>(arguments)) {
+    return Failure{"command " + names + "expected a value for key " + std::string(key) +
+                   " but the IPC call used a bytes payload"};
+  }
+  const Failure missing{"command " + names + "missing required key " + std::string(key)};
+  Outcome<nlohmann::json> read = read_json(std::get<std::string>(arguments));
+  const auto* object = std::get_if<nlohmann::json>(&read);
+  if (object == nullptr || !object->is_object()) {
+    return missing;
+  }
+  const auto found = object->find(key);
+  if (found == object->end()) {
+    return missing;
+  }
+  return to_json_text(*found);
+}
+
+CallOutcome run_generate_plan(const CallArguments& arguments, const ServiceEndpoint& endpoint) {
+  Outcome<std::string> text = argument_text(arguments, kGeneratePlan, kPayloadKey);
+  if (const auto* failure = std::get_if<Failure>(&text)) {
+    return fail(invalid_args(kPayloadKey, kGeneratePlan, failure->text));
+  }
+  Outcome<PlanPayload> payload = decode_plan_payload(std::get<std::string>(text));
+  if (const auto* failure = std::get_if<Failure>(&payload)) {
+    return fail(invalid_args(kPayloadKey, kGeneratePlan, failure->text));
+  }
+  Outcome<PlanResponse> plan =
+      generate_plan(std::get<PlanPayload>(payload), endpoint, kPlanTimeLimit);
+  if (const auto* failure = std::get_if<Failure>(&plan)) {
+    return fail(failure->text);
+  }
+  return succeed(encode_plan_response(std::get<PlanResponse>(plan)));
+}
+
+CallOutcome answer_query(const Outcome<nlohmann::json>& answer) {
+  if (const auto* failure = std::get_if<Failure>(&answer)) {
+    return fail(failure->text);
+  }
+  return succeed(to_json_text(std::get<nlohmann::json>(answer)));
+}
+
+// The queries take no arguments, so whatever the call carries is ignored.
+CallOutcome run_fetch_version(const CallArguments& /*arguments*/, const ServiceEndpoint& endpoint) {
+  return answer_query(fetch_version(endpoint, kVersionTimeLimit));
+}
+
+CallOutcome run_fetch_options(const CallArguments& /*arguments*/, const ServiceEndpoint& endpoint) {
+  return answer_query(fetch_options(endpoint, kOptionsTimeLimit));
+}
+
+using CommandWork = CallOutcome (*)(const CallArguments&, const ServiceEndpoint&);
+
+struct CommandRow {
+  std::string_view name;
+  CommandWork work;
+};
+
+constexpr std::array<CommandRow, 3> kCommandTable = {{
+    {"generate_plan", &run_generate_plan},
+    {"fetch_version", &run_fetch_version},
+    {"fetch_options", &run_fetch_options},
+}};
+
+// Runs on the task's own thread; nothing may escape it.
+void run_call(CommandWork work, CommandCall& call, const ServiceEndpoint& endpoint) {
+  CallOutcome outcome;
+  try {
+    outcome = work(call.arguments, endpoint);
+  } catch (const std::exception& error) {
+    outcome = fail(std::string("internal error: ") + error.what());
+  } catch (...) {
+    outcome = fail("internal error");
+  }
+  try {
+    call.complete(std::move(outcome));
+  } catch (...) {
+    // The caller's completion failed; there is nobody left to tell.
+  }
+}
+
+}  // namespace
+
+DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint) {
+  for (const CommandRow& row : kCommandTable) {
+    if (call.command != row.name) {
+      continue;
+    }
+    // The task owns its copy of the call and the endpoint; the dispatcher keeps nothing.
+    auto owned = std::make_shared<CommandCall>(std::move(call));
+    auto owned_endpoint = std::make_shared<const ServiceEndpoint>(endpoint);
+    const CommandWork work = row.work;
+    try {
+      spawn_task([work, owned, owned_endpoint] { run_call(work, *owned, *owned_endpoint); });
+    } catch (const std::exception& error) {
+      // No thread could be started: the call still ends exactly once, with the reason.
+      try {
+        owned->complete(fail(std::string("Command ") + owned->command +
+                             " could not be started: " + error.what()));
+      } catch (...) {
+      }
+    }
+    return DispatchResult::kTaken;
+  }
+  return DispatchResult::kNotFound;
+}
+
+std::string not_found_message(const std::string& command) {
+  return "Command " + command + " not found";
+}
+
+}  // namespace vexo

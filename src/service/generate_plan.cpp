@@ -1,0 +1,75 @@
+#include "service/generate_plan.hpp"
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "service/https_exchange.hpp"
+#include "service/json_reader.hpp"
+#include "service/messages.hpp"
+#include "service/utf8_lossy.hpp"
+
+namespace vexo {
+namespace {
+
+// The service explains a failure with a JSON object whose `detail` is a string.
+std::optional<std::string> detail_text(const std::string& body_text) {
+  Outcome<nlohmann::json> read = read_json(body_text);
+  const auto* value = std::get_if<nlohmann::json>(&read);
+  if (value == nullptr || !value->is_object()) {
+    return std::nullopt;
+  }
+  const auto detail = value->find("detail");
+  if (detail == value->end() || !detail->is_string()) {
+    return std::nullopt;
+  }
+  return detail->get<std::string>();
+}
+
+Failure status_failure(long status, const std::string& body_text) {
+  if (auto detail = detail_text(body_text)) {
+    return Failure{std::move(*detail)};
+  }
+  std::string text(messages::kPlanStatusPrefix);
+  text += std::to_string(status);
+  text += "): ";
+  text += body_text;
+  return Failure{std::move(text)};
+}
+
+}  // namespace
+
+Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,
+                                    std::chrono::milliseconds time_limit) {
+  HttpsRequest request;
+  request.method = HttpMethod::kPost;
+  request.url = endpoint.base + "/plan";
+  request.json_body = encode_plan_payload(payload);
+  request.time_limit = time_limit;
+  request.root_certificates_pem = endpoint.root_certificates_pem;
+
+  ExchangeResult exchanged = perform_exchange(request);
+  if (const auto* failure = std::get_if<ExchangeFailure>(&exchanged)) {
+    switch (failure->stage) {
+      case ExchangeStage::kClient:
+        return Failure{failure->cause};
+      case ExchangeStage::kSending:
+        return Failure{std::string(messages::kPlanSendPrefix) + failure->cause};
+      case ExchangeStage::kBody:
+        return Failure{std::string(messages::kPlanBodyPrefix) + failure->cause};
+    }
+  }
+  const auto& answer = std::get<HttpsAnswer>(exchanged);
+  const std::string body_text = utf8_lossy(answer.body);
+  if (answer.status < 200 || answer.status > 299) {
+    return status_failure(answer.status, body_text);
+  }
+  Outcome<PlanResponse> decoded = decode_plan_response(body_text);
+  if (auto* failure = std::get_if<Failure>(&decoded)) {
+    return Failure{std::string(messages::kParsePrefix) + failure->text};
+  }
+  return decoded;
+}
+
+}  // namespace vexo

@@ -1,0 +1,75 @@
+#include "service/plan_response.hpp"
+
+#include <set>
+
+#include "service/json_reader.hpp"
+#include "service/json_writer.hpp"
+
+namespace vexo {
+namespace {
+
+class ResponseChecks final : public TopLevelMemberChecks {
+ public:
+  std::string_view expected() const override { return "an object (PlanResponse)"; }
+
+  std::optional<std::string> on_name(const std::string& name) override {
+    if (!names_.insert(name).second) {
+      return "duplicate field `" + name + "`";
+    }
+    return {};
+  }
+
+  std::optional<std::string> on_value(const std::string& name,
+                                      const nlohmann::json& value) override {
+    if (name == "pdf_url") {
+      if (!value.is_string()) {
+        return "invalid type: " + describe_json_value(value) + ", expected a string";
+      }
+      response_.pdf_url = value.get<std::string>();
+    } else if (name == "picked") {
+      response_.picked = value;
+    } else if (name == "alternatives") {
+      response_.alternatives = value;
+    }
+    return {};
+  }
+
+  std::optional<std::string> on_end() override {
+    for (const char* required : {"pdf_url", "picked"}) {
+      if (names_.count(required) == 0) {
+        return "missing field `" + std::string(required) + "`";
+      }
+    }
+    return {};
+  }
+
+  PlanResponse& response() { return response_; }
+
+ private:
+  std::set<std::string> names_;
+  PlanResponse response_;
+};
+
+}  // namespace
+
+Outcome<PlanResponse> decode_plan_response(std::string_view json_text) {
+  ResponseChecks checks;
+  Outcome<nlohmann::json> read = read_json_object(json_text, checks);
+  if (const auto* failure = std::get_if<Failure>(&read)) {
+    return *failure;
+  }
+  return std::move(checks.response());
+}
+
+std::string encode_plan_response(const PlanResponse& response) {
+  std::string out = "{\"pdf_url\":";
+  append_json_string(out, response.pdf_url);
+  out += ",\"picked\":";
+  append_json(out, response.picked);
+  out += ",\"alternatives\":";
+  append_json(out, response.alternatives);
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace vexo

@@ -1,0 +1,22 @@
+// The version and options queries: one GET each, the answer handed on as whatever JSON it is.
+#pragma once
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "service/outcome.hpp"
+#include "service/service_endpoint.hpp"
+
+namespace vexo {
+
+// GET base + "/version". The status is not looked at: any body that is one JSON value is the
+// answer. Failure: the user-visible message.
+Outcome<nlohmann::json> fetch_version(const ServiceEndpoint& endpoint,
+                                      std::chrono::milliseconds time_limit);
+
+// GET base + "/options", like fetch_version.
+Outcome<nlohmann::json> fetch_options(const ServiceEndpoint& endpoint,
+                                      std::chrono::milliseconds time_limit);
+
+}  // namespace vexo

@@ -1,0 +1,262 @@
+#include "service/https_exchange.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "service/builtin_roots.hpp"
+#include "test_peer.hpp"
+
+namespace vexo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedAnswer;
+
+class HttpsExchange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    peer_ = testing::start_peer(error);
+    ASSERT_NE(peer_, nullptr) << error;
+    roots_ = testing::read_text_file(testing::dev_ca_file("ca.pem"));
+  }
+
+  HttpsRequest request(HttpMethod method, const std::string& path,
+                       std::chrono::milliseconds limit = 2s) const {
+    HttpsRequest r;
+    r.method = method;
+    r.url = peer_->origin() + path;
+    if (method == HttpMethod::kPost) {
+      r.json_body = R"({"project_name":"x"})";
+    }
+    r.time_limit = limit;
+    r.root_certificates_pem = roots_;
+    return r;
+  }
+
+  std::unique_ptr<testing::FakeHttpsService> peer_;
+  std::string roots_;
+};
+
+std::string describe(const ExchangeResult& result) {
+  if (const auto* failure = std::get_if<ExchangeFailure>(&result)) {
+    return "failure: " + failure->cause;
+  }
+  return "answer: " + std::to_string(std::get<HttpsAnswer>(result).status);
+}
+
+TEST_F(HttpsExchange, GetCarriesOnlyTheClientDefaultsOverHttp11) {
+  peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/api/version"));
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  const auto requests = peer_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& sent = requests[0];
+  EXPECT_EQ(sent.version, "HTTP/1.1");
+  EXPECT_EQ(sent.header("accept"), "*/*");
+  EXPECT_EQ(sent.header("host"), "127.0.0.1:" + std::to_string(peer_->port()));
+  for (const char* absent :
+       {"user-agent", "accept-encoding", "content-type", "expect", "cookie", "authorization"}) {
+    EXPECT_FALSE(sent.has_header(absent)) << absent;
+  }
+  EXPECT_EQ(peer_->offered_protocols(), std::vector<std::string>{"http/1.1"});
+}
+
+TEST_F(HttpsExchange, PostSendsTheJsonBodyWithContentTypeAndNoExpect) {
+  peer_->set_answer("POST", "/api/plan", ScriptedAnswer::json(200, "{}"));
+  HttpsRequest big = request(HttpMethod::kPost, "/api/plan");
+  // Large enough that the client would otherwise ask for 100-continue.
+  big.json_body = "{\"site_constraint\":\"" + std::string(2 << 20, 'x') + "\"}";
+  const ExchangeResult result = perform_exchange(big);
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  const auto sent = peer_->requests().at(0);
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.header("content-type"), "application/json");
+  EXPECT_EQ(sent.header("content-length"), std::to_string(big.json_body->size()));
+  EXPECT_EQ(sent.header("accept"), "*/*");
+  EXPECT_FALSE(sent.has_header("expect"));
+  EXPECT_FALSE(sent.has_header("user-agent"));
+  EXPECT_FALSE(sent.has_header("accept-encoding"));
+  EXPECT_EQ(sent.body, *big.json_body);
+}
+
+TEST_F(HttpsExchange, HandsOverStatusAndBodyBytesUnjudged) {
+  ScriptedAnswer answer = ScriptedAnswer::text(500, "text/html; charset=latin1", "<p>\xFF</p>");
+  answer.headers.emplace_back("Content-Encoding", "gzip");  // not decompressed
+  peer_->set_answer("GET", "/x", answer);
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/x"));
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).status, 500);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).body, "<p>\xFF</p>");
+}
+
+TEST_F(HttpsExchange, FollowsTenRedirectionsToTheEnd) {
+  peer_->set_redirect_chain("/start", 10, 302, "/done");
+  peer_->set_answer("GET", "/done", ScriptedAnswer::json(200, "\"end\""));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/start"));
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).body, "\"end\"");
+  EXPECT_EQ(peer_->requests().size(), 11u);
+}
+
+TEST_F(HttpsExchange, TheEleventhRedirectionFailsNamingTheAddressThatSentIt) {
+  peer_->set_redirect_chain("/start", 11, 302, "/done");
+  peer_->set_answer("GET", "/done", ScriptedAnswer::json(200, "\"end\""));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/start"));
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  const auto& failure = std::get<ExchangeFailure>(result);
+  EXPECT_EQ(failure.stage, ExchangeStage::kSending);
+  EXPECT_EQ(failure.cause, "error following redirect for url (" + peer_->origin() + "/hop/10)");
+  EXPECT_EQ(peer_->requests().size(), 11u);
+}
+
+struct PostRedirectCase {
+  int status;
+  const char* method_after;
+  bool body_kept;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const PostRedirectCase& c, std::ostream* os) {
+  *os << c.status;
+}
+
+class PostRedirect : public HttpsExchange,
+                     public ::testing::WithParamInterface<PostRedirectCase> {};
+
+TEST_P(PostRedirect, ChangesToABodilessGetOnlyFor301To303) {
+  peer_->set_answer("POST", "/api/plan",
+                    ScriptedAnswer::redirect(GetParam().status, peer_->origin() + "/moved"));
+  peer_->set_answer("*", "/moved", ScriptedAnswer::json(200, "{}"));
+  const HttpsRequest post = request(HttpMethod::kPost, "/api/plan");
+  const ExchangeResult result = perform_exchange(post);
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  const auto requests = peer_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/moved");
+  EXPECT_EQ(requests[1].method, GetParam().method_after);
+  EXPECT_EQ(requests[1].body, GetParam().body_kept ? *post.json_body : "");
+  EXPECT_EQ(requests[1].has_header("content-length"), GetParam().body_kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, PostRedirect,
+                         ::testing::Values(PostRedirectCase{301, "GET", false},
+                                           PostRedirectCase{302, "GET", false},
+                                           PostRedirectCase{303, "GET", false},
+                                           PostRedirectCase{307, "POST", true},
+                                           PostRedirectCase{308, "POST", true}));
+
+struct FailureCase {
+  const char* name;
+  ScriptedAnswer answer;
+  std::chrono::milliseconds limit;
+  ExchangeStage stage;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExchangeFailures : public HttpsExchange, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ExchangeFailures, AreSortedBySendingOrBody) {
+  peer_->set_answer("GET", "/api/version", GetParam().answer);
+  const ExchangeResult result =
+      perform_exchange(request(HttpMethod::kGet, "/api/version", GetParam().limit));
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  const auto& failure = std::get<ExchangeFailure>(result);
+  EXPECT_EQ(failure.stage, GetParam().stage);
+  EXPECT_EQ(failure.cause,
+            GetParam().stage == ExchangeStage::kBody
+                ? std::string("error decoding response body")
+                : "error sending request for url (" + peer_->origin() + "/api/version)");
+}
+
+ScriptedAnswer slow_head(std::chrono::milliseconds delay) {
+  ScriptedAnswer answer = ScriptedAnswer::json(200, "{}");
+  answer.head_delay = delay;
+  return answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ExchangeFailures,
+    ::testing::Values(
+        FailureCase{"NoAnswer", ScriptedAnswer::no_answer(), 1s, ExchangeStage::kSending},
+        FailureCase{"ClosedBeforeHead", ScriptedAnswer::close_without_answer(), 2s,
+                    ExchangeStage::kSending},
+        FailureCase{"HeadTooLate", slow_head(1500ms), 1s, ExchangeStage::kSending},
+        FailureCase{"BodyStalls", ScriptedAnswer::stalled_body(200, R"({"latest":"1.1.0"})", 5), 1s,
+                    ExchangeStage::kBody},
+        FailureCase{"BodyStallsWithoutAByte",
+                    ScriptedAnswer::stalled_body(200, R"({"latest":"1.1.0"})", 0), 1s,
+                    ExchangeStage::kBody},
+        FailureCase{"ErrorStatusBodyStalls", ScriptedAnswer::stalled_body(500, "<html>", 2), 1s,
+                    ExchangeStage::kBody}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(HttpsExchange, AHeadThatArrivesInTimeIsAnswered) {
+  peer_->set_answer("GET", "/api/version", slow_head(300ms));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/api/version", 2s));
+  EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+}
+
+TEST_F(HttpsExchange, SilenceAfterARedirectionIsStillSending) {
+  peer_->set_answer("GET", "/start", ScriptedAnswer::redirect(302, peer_->origin() + "/silent"));
+  peer_->set_answer("GET", "/silent", ScriptedAnswer::no_answer());
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/start", 1s));
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+}
+
+TEST_F(HttpsExchange, AnUnreachableHostFailsSending) {
+  HttpsRequest r = request(HttpMethod::kGet, "");
+  r.url = testing::unreachable_base() + "/version";
+  const ExchangeResult result = perform_exchange(r);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + r.url + ")");
+}
+
+class UntrustedPeer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UntrustedPeer, IsRejectedDuringSending) {
+  std::string error;
+  auto peer = testing::start_peer(error, GetParam());
+  ASSERT_NE(peer, nullptr) << error;
+  peer->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
+  const std::string roots = testing::read_text_file(testing::dev_ca_file("ca.pem"));
+  HttpsRequest r;
+  r.url = peer->origin() + "/api/version";
+  r.time_limit = 2s;
+  r.root_certificates_pem = roots;
+  const ExchangeResult result = perform_exchange(r);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + r.url + ")");
+  EXPECT_TRUE(peer->requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedPeer, ::testing::Values("otherhost", "selfsigned"));
+
+TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
+  // The public roots alone do not vouch for the development CA's certificate.
+  std::string mozilla_only;
+  for (std::string_view pem : builtin_root_certificates()) {
+    if (pem.find(roots_.substr(0, 200)) == std::string_view::npos) {
+      mozilla_only += pem;
+    }
+  }
+  ASSERT_LT(mozilla_only.size(), builtin_endpoint().root_certificates_pem.size());
+  peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
+  HttpsRequest r = request(HttpMethod::kGet, "/api/version");
+  r.root_certificates_pem = mozilla_only;
+  const ExchangeResult result = perform_exchange(r);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+}
+
+}  // namespace
+}  // namespace vexo

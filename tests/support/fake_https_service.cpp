@@ -1,0 +1,498 @@
+#include "fake_https_service.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace vexo::testing {
+namespace {
+
+constexpr auto kPollStep = std::chrono::milliseconds(20);
+constexpr std::size_t kMaxHeadBytes = 1 << 20;
+
+std::string lower_case(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 422:
+      return "Unprocessable Entity";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    default:
+      return "Status";
+  }
+}
+
+bool has_field(const HeaderFields& fields, std::string_view lower_name) {
+  return std::any_of(fields.begin(), fields.end(),
+                     [&](const auto& field) { return lower_case(field.first) == lower_name; });
+}
+
+}  // namespace
+
+ScriptedAnswer ScriptedAnswer::json(int status, std::string body) {
+  return text(status, "application/json", std::move(body));
+}
+
+ScriptedAnswer ScriptedAnswer::text(int status, std::string content_type, std::string body) {
+  ScriptedAnswer answer;
+  answer.status = status;
+  answer.headers = {{"Content-Type", std::move(content_type)}};
+  answer.body = std::move(body);
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::redirect(int status, std::string location) {
+  ScriptedAnswer answer;
+  answer.status = status;
+  answer.headers = {{"Location", std::move(location)}};
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::no_answer() {
+  ScriptedAnswer answer;
+  answer.behaviour = Behaviour::kNoAnswer;
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::close_without_answer() {
+  ScriptedAnswer answer;
+  answer.behaviour = Behaviour::kClose;
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::stalled_body(int status, std::string body, std::size_t stall_after) {
+  ScriptedAnswer answer = json(status, std::move(body));
+  answer.behaviour = Behaviour::kStallBody;
+  answer.stall_after = stall_after;
+  return answer;
+}
+
+bool RecordedRequest::has_header(std::string_view lower_case_name) const {
+  return has_field(headers, lower_case_name);
+}
+
+std::string RecordedRequest::header(std::string_view lower_case_name) const {
+  for (const auto& [name, value] : headers) {
+    if (name == lower_case_name) {
+      return value;
+    }
+  }
+  return {};
+}
+
+std::unique_ptr<FakeHttpsService> FakeHttpsService::start(const FakeServiceOptions& options,
+                                                          std::string& error) {
+  std::unique_ptr<FakeHttpsService> service(new FakeHttpsService());
+  service->context_ = SSL_CTX_new(TLS_server_method());
+  if (service->context_ == nullptr ||
+      SSL_CTX_use_certificate_chain_file(service->context_, options.certificate_file.c_str()) !=
+          1 ||
+      SSL_CTX_use_PrivateKey_file(service->context_, options.private_key_file.c_str(),
+                                  SSL_FILETYPE_PEM) != 1) {
+    error = "cannot load the certificate " + options.certificate_file;
+    return nullptr;
+  }
+  SSL_CTX_set_alpn_select_cb(service->context_, &FakeHttpsService::select_protocol, service.get());
+
+  service->listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  setsockopt(service->listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(options.port);
+  socklen_t length = sizeof address;
+  if (service->listen_fd_ < 0 ||
+      bind(service->listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(service->listen_fd_, 64) != 0 ||
+      getsockname(service->listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    return nullptr;
+  }
+  service->port_ = ntohs(address.sin_port);
+  service->acceptor_ = std::thread([raw = service.get()] { raw->accept_loop(); });
+  return service;
+}
+
+FakeHttpsService::~FakeHttpsService() {
+  stop();
+  if (listen_fd_ >= 0) {
+    close(listen_fd_);
+  }
+  if (context_ != nullptr) {
+    SSL_CTX_free(context_);
+  }
+}
+
+void FakeHttpsService::stop() {
+  stopping_ = true;
+  if (acceptor_.joinable()) {
+    acceptor_.join();
+  }
+  std::list<Worker> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& worker : workers) {
+    worker.thread.join();
+  }
+}
+
+std::string FakeHttpsService::origin() const {
+  return "https://127.0.0.1:" + std::to_string(port_);
+}
+
+void FakeHttpsService::set_answer(const std::string& method, const std::string& target,
+                                  ScriptedAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_[method + " " + target] = std::move(answer);
+}
+
+void FakeHttpsService::set_redirect_chain(const std::string& first_target, int hops, int status,
+                                          const std::string& final_target) {
+  for (int hop = 0; hop < hops; ++hop) {
+    const std::string target = hop == 0 ? first_target : "/hop/" + std::to_string(hop);
+    const std::string next = hop + 1 == hops ? final_target : "/hop/" + std::to_string(hop + 1);
+    set_answer("*", target, ScriptedAnswer::redirect(status, origin() + next));
+  }
+}
+
+std::vector<RecordedRequest> FakeHttpsService::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<std::string> FakeHttpsService::offered_protocols() const {
+  std::lock_guard lock(mutex_);
+  return offered_protocols_;
+}
+
+int FakeHttpsService::select_protocol(SSL* /*ssl*/, const unsigned char** out,
+                                      unsigned char* out_length, const unsigned char* in,
+                                      unsigned int in_length, void* self) {
+  auto* service = static_cast<FakeHttpsService*>(self);
+  std::string offered;
+  bool http11 = false;
+  for (unsigned int at = 0; at < in_length;) {
+    const unsigned int length = in[at];
+    const std::string name(reinterpret_cast<const char*>(in + at + 1),
+                           std::min(length, in_length - at - 1));
+    if (!offered.empty()) {
+      offered += ",";
+    }
+    offered += name;
+    if (name == "http/1.1") {
+      *out = in + at + 1;
+      *out_length = static_cast<unsigned char>(length);
+      http11 = true;
+    }
+    at += 1 + length;
+  }
+  {
+    std::lock_guard lock(service->mutex_);
+    service->offered_protocols_.push_back(offered);
+  }
+  return http11 ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
+}
+
+void FakeHttpsService::accept_loop() {
+  // Writing to a client that has gone must fail with EPIPE, not end the process. The mask is
+  // per thread and every connection thread inherits it from this one.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  while (!stopping_) {
+    pollfd waiting{listen_fd_, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+      reap_finished_workers();
+      continue;
+    }
+    const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) {
+      continue;
+    }
+    ++connections_accepted_;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(mutex_);
+    workers_.push_back(Worker{std::thread([this, connection, done] {
+                                serve_connection(connection);
+                                *done = true;
+                              }),
+                              done});
+  }
+}
+
+void FakeHttpsService::reap_finished_workers() {
+  std::list<Worker> finished;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      auto next = std::next(it);
+      if (*it->done) {
+        finished.splice(finished.end(), workers_, it);
+      }
+      it = next;
+    }
+  }
+  for (Worker& worker : finished) {
+    worker.thread.join();
+  }
+}
+
+bool FakeHttpsService::wait_io(int socket_fd, short events) {
+  pollfd waiting{socket_fd, events, 0};
+  poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+  return !stopping_;
+}
+
+bool FakeHttpsService::pause(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  while (!stopping_ && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        kPollStep, until - std::chrono::steady_clock::now()));
+  }
+  return !stopping_;
+}
+
+bool FakeHttpsService::handshake(SSL* ssl, int socket_fd) {
+  while (true) {
+    const int result = SSL_accept(ssl);
+    if (result == 1) {
+      return true;
+    }
+    const int reason = SSL_get_error(ssl, result);
+    if (reason == SSL_ERROR_WANT_READ) {
+      if (!wait_io(socket_fd, POLLIN)) {
+        return false;
+      }
+    } else if (reason == SSL_ERROR_WANT_WRITE) {
+      if (!wait_io(socket_fd, POLLOUT)) {
+        return false;
+      }
+    } else {
+      return false;  // e.g. the client refused our certificate
+    }
+  }
+}
+
+int FakeHttpsService::read_some(SSL* ssl, int socket_fd, char* data, int size) {
+  while (true) {
+    const int result = SSL_read(ssl, data, size);
+    if (result > 0) {
+      return result;
+    }
+    const int reason = SSL_get_error(ssl, result);
+    if (reason == SSL_ERROR_WANT_READ) {
+      if (!wait_io(socket_fd, POLLIN)) {
+        return 0;
+      }
+    } else if (reason == SSL_ERROR_WANT_WRITE) {
+      if (!wait_io(socket_fd, POLLOUT)) {
+        return 0;
+      }
+    } else {
+      return 0;
+    }
+  }
+}
+
+bool FakeHttpsService::write_all(SSL* ssl, int socket_fd, std::string_view data) {
+  while (!data.empty()) {
+    const int chunk = static_cast<int>(std::min<std::size_t>(data.size(), 1 << 16));
+    const int result = SSL_write(ssl, data.data(), chunk);
+    if (result > 0) {
+      data.remove_prefix(static_cast<std::size_t>(result));
+      continue;
+    }
+    const int reason = SSL_get_error(ssl, result);
+    if (reason == SSL_ERROR_WANT_READ) {
+      if (!wait_io(socket_fd, POLLIN)) {
+        return false;
+      }
+    } else if (reason == SSL_ERROR_WANT_WRITE) {
+      if (!wait_io(socket_fd, POLLOUT)) {
+        return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FakeHttpsService::read_request(SSL* ssl, int socket_fd, std::string& buffer,
+                                    RecordedRequest& request) {
+  char chunk[16384];
+  std::size_t head_end = std::string::npos;
+  while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
+    if (buffer.size() > kMaxHeadBytes) {
+      return false;
+    }
+    const int received = read_some(ssl, socket_fd, chunk, sizeof chunk);
+    if (received <= 0) {
+      return false;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(received));
+  }
+  const std::string head = buffer.substr(0, head_end);
+  buffer.erase(0, head_end + 4);
+
+  std::size_t line_end = head.find("\r\n");
+  const std::string request_line = head.substr(0, line_end);
+  const std::size_t first_blank = request_line.find(' ');
+  const std::size_t second_blank = request_line.find(' ', first_blank + 1);
+  if (first_blank == std::string::npos || second_blank == std::string::npos) {
+    return false;
+  }
+  request.method = request_line.substr(0, first_blank);
+  request.target = request_line.substr(first_blank + 1, second_blank - first_blank - 1);
+  request.version = request_line.substr(second_blank + 1);
+  std::size_t content_length = 0;
+  while (line_end != std::string::npos) {
+    const std::size_t start = line_end + 2;
+    line_end = head.find("\r\n", start);
+    const std::string_view line = std::string_view(head).substr(
+        start, line_end == std::string::npos ? std::string::npos : line_end - start);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      continue;
+    }
+    std::string name = lower_case(line.substr(0, colon));
+    std::string value(trim(line.substr(colon + 1)));
+    if (name == "content-length") {
+      content_length = std::strtoull(value.c_str(), nullptr, 10);
+    }
+    request.headers.emplace_back(std::move(name), std::move(value));
+  }
+  while (buffer.size() < content_length) {
+    const int received = read_some(ssl, socket_fd, chunk, sizeof chunk);
+    if (received <= 0) {
+      return false;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(received));
+  }
+  request.body = buffer.substr(0, content_length);
+  buffer.erase(0, content_length);
+  return true;
+}
+
+ScriptedAnswer FakeHttpsService::answer_for(const RecordedRequest& request) const {
+  std::lock_guard lock(mutex_);
+  for (const std::string& key : {request.method + " " + request.target, "* " + request.target}) {
+    const auto found = answers_.find(key);
+    if (found != answers_.end()) {
+      return found->second;
+    }
+  }
+  return ScriptedAnswer::text(404, "text/plain", "no route");
+}
+
+void FakeHttpsService::wait_until_peer_closes(SSL* ssl, int socket_fd) {
+  char sink[4096];
+  while (read_some(ssl, socket_fd, sink, sizeof sink) > 0) {
+  }
+}
+
+bool FakeHttpsService::respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer) {
+  if (answer.behaviour == ScriptedAnswer::Behaviour::kNoAnswer) {
+    wait_until_peer_closes(ssl, socket_fd);
+    return false;
+  }
+  if (answer.behaviour == ScriptedAnswer::Behaviour::kClose) {
+    return false;
+  }
+  if (!pause(answer.head_delay)) {
+    return false;
+  }
+  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                     std::string(reason_phrase(answer.status)) + "\r\n";
+  for (const auto& [name, value] : answer.headers) {
+    head += name + ": " + value + "\r\n";
+  }
+  if (!has_field(answer.headers, "content-length") &&
+      !has_field(answer.headers, "transfer-encoding")) {
+    head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+  }
+  head += "\r\n";
+  if (answer.behaviour == ScriptedAnswer::Behaviour::kStallBody) {
+    write_all(ssl, socket_fd, head + answer.body.substr(0, answer.stall_after));
+    wait_until_peer_closes(ssl, socket_fd);
+    return false;
+  }
+  return write_all(ssl, socket_fd, head + answer.body);
+}
+
+void FakeHttpsService::serve_connection(int socket_fd) {
+  SSL* ssl = SSL_new(context_);
+  if (ssl != nullptr && SSL_set_fd(ssl, socket_fd) == 1 && handshake(ssl, socket_fd)) {
+    std::string buffer;
+    while (!stopping_) {
+      RecordedRequest request;
+      if (!read_request(ssl, socket_fd, buffer, request)) {
+        break;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+      }
+      if (!respond(ssl, socket_fd, answer_for(request))) {
+        break;
+      }
+    }
+    SSL_shutdown(ssl);
+  }
+  SSL_free(ssl);
+  close(socket_fd);
+}
+
+}  // namespace vexo::testing

@@ -1,0 +1,130 @@
+// A scripted HTTPS peer on 127.0.0.1 for tests: real TLS (OpenSSL), answers chosen per request
+// target, every request recorded. Every wait is bounded and the server stops when destroyed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct ssl_st SSL;
+
+namespace vexo::testing {
+
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+struct ScriptedAnswer {
+  enum class Behaviour {
+    kAnswer,     // head and body
+    kNoAnswer,   // read the request, never write anything
+    kStallBody,  // head with the full Content-Length, `stall_after` body bytes, then nothing
+    kClose,      // read the request and close the connection without a word
+  };
+
+  int status = 200;
+  HeaderFields headers;
+  std::string body;
+  std::chrono::milliseconds head_delay{0};  // wait before the head is written
+  Behaviour behaviour = Behaviour::kAnswer;
+  std::size_t stall_after = 0;
+
+  static ScriptedAnswer json(int status, std::string body);
+  static ScriptedAnswer text(int status, std::string content_type, std::string body);
+  static ScriptedAnswer redirect(int status, std::string location);
+  static ScriptedAnswer no_answer();
+  static ScriptedAnswer close_without_answer();
+  static ScriptedAnswer stalled_body(int status, std::string body, std::size_t stall_after);
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;
+  std::string version;
+  HeaderFields headers;  // names in lower case, in the order sent
+  std::string body;
+
+  bool has_header(std::string_view lower_case_name) const;
+  std::string header(std::string_view lower_case_name) const;
+};
+
+struct FakeServiceOptions {
+  std::string certificate_file;  // PEM chain the server presents
+  std::string private_key_file;
+  std::uint16_t port = 0;  // 0: an ephemeral port
+};
+
+class FakeHttpsService {
+ public:
+  // The server listening, or nullptr with the reason in `error`.
+  static std::unique_ptr<FakeHttpsService> start(const FakeServiceOptions& options,
+                                                 std::string& error);
+  ~FakeHttpsService();
+  FakeHttpsService(const FakeHttpsService&) = delete;
+  FakeHttpsService& operator=(const FakeHttpsService&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "https://127.0.0.1:PORT"
+  std::string origin() const;
+
+  // The answer to METHOD TARGET; METHOD "*" matches any method. Unscripted targets get 404.
+  void set_answer(const std::string& method, const std::string& target, ScriptedAnswer answer);
+  // `hops` redirections in a row, each answering `status`: `first_target`, then /hop/1 …
+  // /hop/(hops-1), the last pointing at `final_target`. Any method.
+  void set_redirect_chain(const std::string& first_target, int hops, int status,
+                          const std::string& final_target);
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t connections_accepted() const { return connections_accepted_.load(); }
+  // The application protocols each client offered in its TLS handshake, comma-separated.
+  std::vector<std::string> offered_protocols() const;
+
+  // Stops accepting, ends every connection and joins all threads; also done by the destructor.
+  void stop();
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  FakeHttpsService() = default;
+  void accept_loop();
+  void serve_connection(int socket_fd);
+  bool handshake(SSL* ssl, int socket_fd);
+  bool read_request(SSL* ssl, int socket_fd, std::string& buffer, RecordedRequest& request);
+  bool respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer);
+  void wait_until_peer_closes(SSL* ssl, int socket_fd);
+  bool wait_io(int socket_fd, short events);
+  bool pause(std::chrono::milliseconds duration);
+  int read_some(SSL* ssl, int socket_fd, char* data, int size);
+  bool write_all(SSL* ssl, int socket_fd, std::string_view data);
+  ScriptedAnswer answer_for(const RecordedRequest& request) const;
+  void reap_finished_workers();
+
+  static int select_protocol(SSL* ssl, const unsigned char** out, unsigned char* out_length,
+                             const unsigned char* in, unsigned int in_length, void* self);
+
+  SSL_CTX* context_ = nullptr;
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> connections_accepted_{0};
+  std::thread acceptor_;
+
+  mutable std::mutex mutex_;  // guards everything below
+  std::map<std::string, ScriptedAnswer> answers_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<std::string> offered_protocols_;
+  std::list<Worker> workers_;
+};
+
+}  // namespace vexo::testing

@@ -1,0 +1,109 @@
+// vexo-invoke: runs one command call through the program's command table and prints how it
+// ended, for trying the service client without the window.
+//   vexo-invoke [--base URL] [--root-ca FILE] COMMAND [ARGS_JSON]
+// Prints one line, {"ok":VALUE} or {"err":VALUE}, and exits 0 either way; 2 on wrong usage.
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "lib/command_table.hpp"
+#include "service/json_writer.hpp"
+#include "service/service_endpoint.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vexo-invoke [--base URL] [--root-ca FILE] COMMAND [ARGS_JSON]\n"
+    "  --base URL      use this service base address instead of the built-in one\n"
+    "  --root-ca FILE  trust the certificates of this PEM file besides the built-in roots\n"
+    "  ARGS_JSON       the call's arguments object, e.g. '{\"payload\":{...}}' (default: none)\n";
+
+struct Invocation {
+  vexo::ServiceEndpoint endpoint;
+  std::string command;
+  std::optional<std::string> arguments;
+};
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Fills `out`; false with the reason in `error` on wrong usage.
+bool parse(int argc, char** argv, Invocation& out, std::string& error) {
+  out.endpoint = vexo::builtin_endpoint();
+  int at = 1;
+  while (at < argc) {
+    const std::string_view flag = argv[at];
+    if (flag != "--base" && flag != "--root-ca") {
+      break;
+    }
+    if (at + 1 >= argc) {
+      error = std::string(flag) + " needs a value";
+      return false;
+    }
+    const std::string value = argv[at + 1];
+    if (flag == "--base") {
+      out.endpoint.base = value;
+    } else {
+      const std::optional<std::string> pem = read_file(value);
+      if (!pem) {
+        error = "cannot read " + value;
+        return false;
+      }
+      if (!out.endpoint.root_certificates_pem.empty() &&
+          out.endpoint.root_certificates_pem.back() != '\n') {
+        out.endpoint.root_certificates_pem += '\n';
+      }
+      out.endpoint.root_certificates_pem += *pem;
+    }
+    at += 2;
+  }
+  const int rest = argc - at;
+  if (rest < 1 || rest > 2) {
+    error = "expected COMMAND and at most one ARGS_JSON";
+    return false;
+  }
+  out.command = argv[at];
+  if (rest == 2) {
+    out.arguments = argv[at + 1];
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Invocation invocation;
+  std::string error;
+  if (!parse(argc, argv, invocation, error)) {
+    std::cerr << "vexo-invoke: " << error << "\n" << kUsage;
+    return 2;
+  }
+
+  std::promise<vexo::CallOutcome> finished;
+  std::future<vexo::CallOutcome> outcome = finished.get_future();
+  vexo::CommandCall call;
+  call.command = invocation.command;
+  // Without ARGS_JSON the call carries no arguments: an empty object, as the page's bridge sends.
+  call.arguments = invocation.arguments.value_or("{}");
+  call.complete = [&finished](vexo::CallOutcome result) { finished.set_value(std::move(result)); };
+
+  vexo::CallOutcome result;
+  if (vexo::dispatch(std::move(call), invocation.endpoint) == vexo::DispatchResult::kNotFound) {
+    result = {false, vexo::to_json_string(vexo::not_found_message(invocation.command))};
+  } else {
+    result = outcome.get();
+  }
+  std::cout << (result.ok ? "{\"ok\":" : "{\"err\":") << result.json << "}" << std::endl;
+  return 0;
+}
