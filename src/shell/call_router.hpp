@@ -13,11 +13,11 @@ namespace vexo::shell {
 class FacilityHost;
 
 struct RoutedCall {
-  std::string command;        // as the page named it
-  CallArguments arguments;    // JSON text or raw bytes
-  std::string origin;         // the calling page's origin, e.g. "vexo://localhost"
-  std::string window_label;   // "main"
-  Completion complete;        // called exactly once, on the main thread or a worker thread
+  std::string command;       // as the page named it
+  CallArguments arguments;   // JSON text or raw bytes
+  std::string origin;        // the calling page's origin, e.g. "vexo://localhost"
+  std::string window_label;  // "main"
+  Completion complete;       // called exactly once, on the main thread or a worker thread
 };
 
 // Runs on the main thread; never blocks.

@@ -41,6 +41,6 @@ test('a load the backend cannot take comes back as the bridge rejection in the e
   await app.click(GENERATE);
   assert.ok(await app.waitForText('生成失败'), 'the error card shows');
   const text = await app.bodyText();
-  assert.match(text, /invalid args `payload` for command `generate_plan`: .*load_t/);
+  assert.match(text, /invalid args `payload` for command `generate_plan`: invalid type: null, expected a number/);
   await app.screenshot('page-bridge-failure');
 });

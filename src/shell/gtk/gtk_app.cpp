@@ -51,17 +51,14 @@ class GtkDesktopApp final : public DesktopApp {
   }
 
   int run() override {
-    g_idle_add(open_main_window, this);
+    // The window exists before the loop dispatches anything, so that an automation session,
+    // which asks for the main view as soon as it connects, always finds it.
+    open_main_window();
     gtk_main();
     return 0;
   }
 
  private:
-  static gboolean open_main_window(gpointer data) {
-    static_cast<GtkDesktopApp*>(data)->open_main_window();
-    return G_SOURCE_REMOVE;
-  }
-
   void open_main_window() {
     view_ = make_web_view(config_, web_context_.get(), content_.get(), build::kAutomation);
     if (!view_) {

@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch: just what the tests of the window need.
 
 const REQUEST_TIMEOUT_MS = 60_000;
-const ELEMENT_KEY = 'element-6066-11e4-a52f-4a5a8a6e6b6a';
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 export class WebDriverError extends Error {
   constructor(method, path, status, value) {
