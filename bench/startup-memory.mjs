@@ -2,8 +2,9 @@
 // Run through bench/run, which provides the display and the arguments:
 //   node bench/startup-memory.mjs BUILD_DIR PAGE_DIST RUNS
 // "first script" is the time from spawning the process to the page's first command call: for
-// vexo-client the moment the page's fetch_version reaches a loopback HTTPS stand-in of the
-// service, for the bare window the moment its stub bridge receives the call.
+// vexo-client the moment the first start-up query opens its TCP connection to a loopback
+// stand-in of the service (before TLS, so the handshake and the loading of the root certificates
+// are not counted), for the bare window the moment its stub bridge receives the call.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync, mkdtempSync } from 'node:fs';
 import https from 'node:https';
@@ -75,16 +76,18 @@ function startService() {
     cert: readFileSync(path.join(buildDir, 'dev-ca/server.pem')),
     key: readFileSync(path.join(buildDir, 'dev-ca/server.key')),
   }, (request, response) => {
-    if (request.url.endsWith('/version') && waiting) {
-      waiting(Date.now());
-      waiting = null;
-    }
     response.writeHead(200, { 'Content-Type': 'application/json' });
     response.end(request.url.endsWith('/version') ? '{"latest":"1.0.0"}' : '{}');
   });
+  server.on('connection', () => {
+    if (waiting) {
+      waiting(Date.now());
+      waiting = null;
+    }
+  });
   return new Promise((resolve) => server.listen(servicePort, '127.0.0.1', () => resolve({
     server,
-    nextVersionCall: () => new Promise((r) => { waiting = r; }),
+    nextCall: () => new Promise((r) => { waiting = r; }),
   })));
 }
 
@@ -94,7 +97,7 @@ async function measure(kind, service, pageFile) {
   let firstCall;
   let child;
   if (kind === 'vexo-client') {
-    const call = service.nextVersionCall();
+    const call = service.nextCall();
     child = spawn(path.join(buildDir, 'vexo-client'), [], { env, stdio: 'ignore' });
     firstCall = call;
   } else {
