@@ -1,16 +1,22 @@
 // The page in the real window: a plan request through the real bridge and the real network
-// stack to the fake service, and a failure that the bridge itself reports.
+// stack to the fake service, the opening of its plan, and a failure that the bridge itself
+// reports.
 import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
 
-import { AppSession } from './lib/app.mjs';
+import { AppSession, waitFor } from './lib/app.mjs';
+import { installRecorder } from './lib/recorder.mjs';
 
 let app;
+let recorder;
 before(async () => {
-  app = await AppSession.start();
+  recorder = await installRecorder();
+  app = await AppSession.start({ env: recorder.env });
 });
 after(async () => {
   await app?.close();
+  if (recorder) await rm(recorder.folder, { recursive: true, force: true });
 });
 
 async function fillForm({ load }) {
@@ -33,6 +39,18 @@ test('a plan request shows progress, then the result and alternatives', async ()
   }
   assert.ok(!text.includes('正在生成吊装方案'), 'the progress card is gone');
   await app.screenshot('page-result');
+});
+
+test('a relative plan address opens below the site root of the address built into the program', async () => {
+  // The fake service answers pdf_url "/files/plan-e2e.pdf"; the page prefixes its own copy of the
+  // site root, which must be the native service address without its "/api".
+  const siteRoot = process.env.VEXO_E2E_SERVICE_BASE.replace(/\/api$/, '');
+  await app.click("//button[contains(., '打开完整方案 PDF')]");
+  const opened = await waitFor(async () => {
+    const lines = await recorder.opened();
+    return lines.length ? lines : null;
+  });
+  assert.deepEqual(opened, [`${siteRoot}/files/plan-e2e.pdf`]);
 });
 
 test('a load the backend cannot take comes back as the bridge rejection in the error card', async () => {

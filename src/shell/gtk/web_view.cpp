@@ -36,6 +36,10 @@ GObjectPtr<WebKitWebView> make_web_view(const config::AppConfig& config, WebKitW
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), config.web_view.scripts);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // One form page needs no GPU compositing; without it the web process holds about a third less
+  // memory and the page looks the same.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",

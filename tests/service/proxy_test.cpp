@@ -1,0 +1,227 @@
+// The proxy environment variables, end to end: real libcurl, a real CONNECT tunnel on loopback
+// and real TLS through it to the fake service.
+//
+// The variables are process-wide. googletest runs the tests of one process one after another
+// and nothing in this executable starts exchanges in the background, so setting them in a
+// fixture and restoring them afterwards is safe; CTest's parallel runs are separate processes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "connect_proxy.hpp"
+#include "service/https_exchange.hpp"
+#include "service/messages.hpp"
+#include "service/service_queries.hpp"
+#include "test_peer.hpp"
+
+namespace vexo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ConnectProxy;
+using testing::ScriptedAnswer;
+
+// Every variable libcurl could take a proxy or an exception from, so that the machine's own
+// settings cannot leak into a test.
+constexpr const char* kProxyVariables[] = {"HTTPS_PROXY", "https_proxy", "ALL_PROXY",
+                                           "all_proxy",   "NO_PROXY",    "no_proxy",
+                                           "HTTP_PROXY",  "http_proxy"};
+
+constexpr const char* kVersionBody = R"({"latest":"1.1.0"})";
+
+class ProxyEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kProxyVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    std::string error;
+    peer_ = testing::start_peer(error);
+    ASSERT_NE(peer_, nullptr) << error;
+    peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, kVersionBody));
+    proxy_ = ConnectProxy::start(error);
+    ASSERT_NE(proxy_, nullptr) << error;
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+  // The CONNECT target naming the fake service.
+  std::string peer_target() const { return "127.0.0.1:" + std::to_string(peer_->port()); }
+
+  HttpsRequest version_request() const {
+    HttpsRequest request;
+    request.url = endpoint().base + "/version";
+    request.time_limit = 2s;
+    request.root_certificates_pem = roots_;
+    return request;
+  }
+
+  ServiceEndpoint endpoint() const { return testing::endpoint_for(*peer_); }
+
+  // An http address on which nothing listens: a proxy that was started and stopped.
+  static std::string closed_proxy_address() {
+    std::string error;
+    auto gone = ConnectProxy::start(error);
+    return gone != nullptr ? gone->address() : "http://127.0.0.1:1";
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::unique_ptr<testing::FakeHttpsService> peer_;
+  std::unique_ptr<ConnectProxy> proxy_;
+  std::string roots_ = testing::read_text_file(testing::dev_ca_file("ca.pem"));
+};
+
+std::string describe(const Outcome<nlohmann::json>& outcome) {
+  if (const auto* failure = std::get_if<Failure>(&outcome)) {
+    return "failure: " + failure->text;
+  }
+  return "answer: " + std::get<nlohmann::json>(outcome).dump();
+}
+
+std::string describe(const ExchangeResult& result) {
+  if (const auto* failure = std::get_if<ExchangeFailure>(&result)) {
+    return "failure: " + failure->cause;
+  }
+  return "answer: " + std::to_string(std::get<HttpsAnswer>(result).status);
+}
+
+// What a variable is set to in a case.
+enum class Setting { kProxy, kProxyWithoutScheme, kClosedPort, kLoopback, kOtherHost, kAnyHost };
+
+struct RoutingCase {
+  const char* name;
+  std::vector<std::pair<const char*, Setting>> variables;
+  bool through_proxy;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const RoutingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProxyRouting : public ProxyEnvironment, public ::testing::WithParamInterface<RoutingCase> {
+ protected:
+  std::string value_of(Setting setting) const {
+    switch (setting) {
+      case Setting::kProxy:
+        return proxy_->address();
+      case Setting::kProxyWithoutScheme:
+        return "127.0.0.1:" + std::to_string(proxy_->port());
+      case Setting::kClosedPort:
+        return closed_proxy_address();
+      case Setting::kLoopback:
+        return "127.0.0.1";
+      case Setting::kOtherHost:
+        return "example.invalid";
+      case Setting::kAnyHost:
+        return "*";
+    }
+    return {};
+  }
+};
+
+TEST_P(ProxyRouting, TheVersionQueryTakesTheRouteTheVariablesChoose) {
+  for (const auto& [name, setting] : GetParam().variables) {
+    ASSERT_EQ(setenv(name, value_of(setting).c_str(), 1), 0) << name;
+  }
+  const Outcome<nlohmann::json> version = fetch_version(endpoint(), 2s);
+  ASSERT_TRUE(succeeded(version)) << describe(version);
+  EXPECT_EQ(std::get<nlohmann::json>(version), nlohmann::json::parse(kVersionBody));
+  ASSERT_EQ(peer_->requests().size(), 1u);
+  EXPECT_EQ(peer_->requests()[0].target, "/api/version");
+  EXPECT_EQ(proxy_->connect_targets(), GetParam().through_proxy
+                                           ? std::vector<std::string>{peer_target()}
+                                           : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, ProxyRouting,
+    ::testing::Values(
+        RoutingCase{"UpperHttpsProxy", {{"HTTPS_PROXY", Setting::kProxy}}, true},
+        RoutingCase{"LowerHttpsProxy", {{"https_proxy", Setting::kProxy}}, true},
+        RoutingCase{
+            "HttpsProxyWithoutScheme", {{"HTTPS_PROXY", Setting::kProxyWithoutScheme}}, true},
+        RoutingCase{"UpperAllProxy", {{"ALL_PROXY", Setting::kProxy}}, true},
+        RoutingCase{"LowerAllProxy", {{"all_proxy", Setting::kProxy}}, true},
+        RoutingCase{"HttpsProxyBeforeAllProxy",
+                    {{"HTTPS_PROXY", Setting::kProxy}, {"ALL_PROXY", Setting::kClosedPort}},
+                    true},
+        // The http variables are for http addresses; the service is https.
+        RoutingCase{"HttpProxyIsNotForHttps",
+                    {{"HTTP_PROXY", Setting::kProxy}, {"http_proxy", Setting::kProxy}},
+                    false},
+        RoutingCase{"UpperNoProxyExempts",
+                    {{"HTTPS_PROXY", Setting::kProxy}, {"NO_PROXY", Setting::kLoopback}},
+                    false},
+        RoutingCase{"LowerNoProxyExempts",
+                    {{"https_proxy", Setting::kProxy}, {"no_proxy", Setting::kLoopback}},
+                    false},
+        RoutingCase{"NoProxyExemptsFromAllProxy",
+                    {{"ALL_PROXY", Setting::kProxy}, {"NO_PROXY", Setting::kLoopback}},
+                    false},
+        RoutingCase{"NoProxyStarExemptsEverything",
+                    {{"HTTPS_PROXY", Setting::kProxy}, {"NO_PROXY", Setting::kAnyHost}},
+                    false},
+        RoutingCase{"NoProxyForAnotherHost",
+                    {{"HTTPS_PROXY", Setting::kProxy}, {"NO_PROXY", Setting::kOtherHost}},
+                    true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ProxyEnvironment, AProxyThatCannotBeReachedFailsSendingNamingTheService) {
+  const std::string closed = closed_proxy_address();
+  ASSERT_EQ(setenv("HTTPS_PROXY", closed.c_str(), 1), 0);
+  const HttpsRequest request = version_request();
+  const ExchangeResult result = perform_exchange(request);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + request.url + ")");
+  EXPECT_TRUE(peer_->requests().empty());
+
+  const Outcome<nlohmann::json> version = fetch_version(endpoint(), 2s);
+  ASSERT_FALSE(succeeded(version)) << describe(version);
+  EXPECT_EQ(std::get<Failure>(version).text, std::string(messages::kQuerySendPrefix) +
+                                                 "error sending request for url (" + request.url +
+                                                 ")");
+}
+
+class RefusingProxy : public ProxyEnvironment, public ::testing::WithParamInterface<int> {};
+
+// The proxy's own answer to CONNECT is not the service's answer: no body stage, no status.
+TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
+  std::string error;
+  proxy_ = ConnectProxy::start(error, {.refuse_with = GetParam()});
+  ASSERT_NE(proxy_, nullptr) << error;
+  ASSERT_EQ(setenv("HTTPS_PROXY", proxy_->address().c_str(), 1), 0);
+  const HttpsRequest request = version_request();
+  const ExchangeResult result = perform_exchange(request);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + request.url + ")");
+  EXPECT_EQ(proxy_->connect_targets(), std::vector<std::string>{peer_target()});
+  EXPECT_TRUE(peer_->requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, RefusingProxy, ::testing::Values(403, 407, 502),
+                         ::testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace vexo

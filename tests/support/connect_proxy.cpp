@@ -1,0 +1,298 @@
+#include "connect_proxy.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+
+namespace vexo::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPollStep = std::chrono::milliseconds(20);
+constexpr auto kHeadLimit = std::chrono::seconds(5);
+constexpr auto kConnectLimit = std::chrono::seconds(2);
+constexpr auto kWriteLimit = std::chrono::seconds(5);
+constexpr auto kIdleLimit = std::chrono::seconds(10);  // a tunnel with no traffic is dropped
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+
+std::string status_line(int status) {
+  return "HTTP/1.1 " + std::to_string(status) + " Proxy Status\r\nContent-Length: 0\r\n\r\n";
+}
+
+// The IPv4 loopback port of "127.0.0.1:PORT" or "localhost:PORT"; 0 for anything else.
+std::uint16_t loopback_port(std::string_view target) {
+  const std::size_t colon = target.rfind(':');
+  if (colon == std::string_view::npos) {
+    return 0;
+  }
+  const std::string_view host = target.substr(0, colon);
+  const std::string_view digits = target.substr(colon + 1);
+  if (host != "127.0.0.1" && host != "localhost") {
+    return 0;
+  }
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) {
+    return 0;
+  }
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+std::unique_ptr<ConnectProxy> ConnectProxy::start(std::string& error,
+                                                  const ConnectProxyOptions& options) {
+  std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
+  proxy->options_ = options;
+  proxy->listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (proxy->listen_fd_ < 0 ||
+      bind(proxy->listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(proxy->listen_fd_, 64) != 0 ||
+      getsockname(proxy->listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    return nullptr;
+  }
+  proxy->port_ = ntohs(address.sin_port);
+  proxy->acceptor_ = std::thread([raw = proxy.get()] { raw->accept_loop(); });
+  return proxy;
+}
+
+ConnectProxy::~ConnectProxy() {
+  stop();
+}
+
+void ConnectProxy::stop() {
+  stopping_ = true;
+  if (acceptor_.joinable()) {
+    acceptor_.join();
+  }
+  if (listen_fd_ >= 0) {
+    close(listen_fd_);
+    listen_fd_ = -1;
+  }
+  std::list<Worker> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& worker : workers) {
+    worker.thread.join();
+  }
+}
+
+std::string ConnectProxy::address() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<std::string> ConnectProxy::connect_targets() const {
+  std::lock_guard lock(mutex_);
+  return connect_targets_;
+}
+
+void ConnectProxy::accept_loop() {
+  while (!stopping_) {
+    pollfd waiting{listen_fd_, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+      reap_finished_workers();
+      continue;
+    }
+    const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) {
+      continue;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(mutex_);
+    workers_.push_back(Worker{std::thread([this, connection, done] {
+                                serve_connection(connection);
+                                close(connection);
+                                *done = true;
+                              }),
+                              done});
+  }
+}
+
+void ConnectProxy::reap_finished_workers() {
+  std::list<Worker> finished;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (*it->done) {
+        finished.splice(finished.end(), workers_, it++);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (Worker& worker : finished) {
+    worker.thread.join();
+  }
+}
+
+void ConnectProxy::serve_connection(int client_fd) {
+  std::string buffer;
+  std::size_t head_end = 0;
+  if (!read_head(client_fd, buffer, head_end)) {
+    return;
+  }
+  // Request line: METHOD SP TARGET SP VERSION.
+  const std::string_view head(buffer.data(), head_end);
+  const std::string_view line = head.substr(0, head.find("\r\n"));
+  const std::size_t first_blank = line.find(' ');
+  const std::size_t second_blank =
+      first_blank == std::string_view::npos ? first_blank : line.find(' ', first_blank + 1);
+  if (second_blank == std::string_view::npos || line.substr(0, first_blank) != "CONNECT") {
+    const std::string refusal = status_line(405);
+    send_all(client_fd, refusal.data(), refusal.size());
+    return;
+  }
+  const std::string target(line.substr(first_blank + 1, second_blank - first_blank - 1));
+  {
+    std::lock_guard lock(mutex_);
+    connect_targets_.push_back(target);
+  }
+  if (options_.refuse_with) {
+    const std::string refusal = status_line(*options_.refuse_with);
+    send_all(client_fd, refusal.data(), refusal.size());
+    return;
+  }
+  const int target_fd = open_tunnel(target);
+  if (target_fd < 0) {
+    const std::string failure = status_line(loopback_port(target) == 0 ? 403 : 502);
+    send_all(client_fd, failure.data(), failure.size());
+    return;
+  }
+  constexpr std::string_view kEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
+  // Bytes the client sent right behind the head already belong to the tunnel.
+  if (send_all(client_fd, kEstablished.data(), kEstablished.size()) &&
+      send_all(target_fd, buffer.data() + head_end, buffer.size() - head_end)) {
+    relay(client_fd, target_fd);
+  }
+  close(target_fd);
+}
+
+bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& head_end) {
+  const auto deadline = Clock::now() + kHeadLimit;
+  char chunk[4096];
+  while (!stopping_ && Clock::now() < deadline && buffer.size() <= kMaxHeadBytes) {
+    const std::size_t blank_line = buffer.find("\r\n\r\n");
+    if (blank_line != std::string::npos) {
+      head_end = blank_line + 4;
+      return true;
+    }
+    pollfd waiting{client_fd, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+      continue;
+    }
+    const ssize_t received = recv(client_fd, chunk, sizeof chunk, 0);
+    if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR)) {
+      return false;
+    }
+    if (received > 0) {
+      buffer.append(chunk, static_cast<std::size_t>(received));
+    }
+  }
+  return false;
+}
+
+bool ConnectProxy::send_all(int socket_fd, const char* data, std::size_t size) {
+  const auto deadline = Clock::now() + kWriteLimit;
+  while (size > 0) {
+    if (stopping_ || Clock::now() >= deadline) {
+      return false;
+    }
+    const ssize_t sent = send(socket_fd, data, size, MSG_NOSIGNAL);
+    if (sent > 0) {
+      data += sent;
+      size -= static_cast<std::size_t>(sent);
+    } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd waiting{socket_fd, POLLOUT, 0};
+      poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int ConnectProxy::open_tunnel(const std::string& target) {
+  const std::uint16_t port = loopback_port(target);
+  if (port == 0) {
+    return -1;
+  }
+  const int target_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (target_fd < 0) {
+    return -1;
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (connect(target_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    return target_fd;
+  }
+  if (errno == EINPROGRESS) {
+    const auto deadline = Clock::now() + kConnectLimit;
+    while (!stopping_ && Clock::now() < deadline) {
+      pollfd waiting{target_fd, POLLOUT, 0};
+      if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) > 0) {
+        int failure = 0;
+        socklen_t length = sizeof failure;
+        if (getsockopt(target_fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0) {
+          return target_fd;
+        }
+        break;
+      }
+    }
+  }
+  close(target_fd);
+  return -1;
+}
+
+void ConnectProxy::relay(int client_fd, int target_fd) {
+  // Index 0 carries client to target, 1 target to client; each ends on its reader's end of file,
+  // which is passed on as a half-close.
+  const int from[2] = {client_fd, target_fd};
+  const int to[2] = {target_fd, client_fd};
+  bool open[2] = {true, true};
+  auto last_traffic = Clock::now();
+  char chunk[16 * 1024];
+  while (!stopping_ && (open[0] || open[1]) && Clock::now() - last_traffic < kIdleLimit) {
+    pollfd waiting[2] = {{from[0], static_cast<short>(open[0] ? POLLIN : 0), 0},
+                         {from[1], static_cast<short>(open[1] ? POLLIN : 0), 0}};
+    if (poll(waiting, 2, static_cast<int>(kPollStep.count())) <= 0) {
+      continue;
+    }
+    for (int way = 0; way < 2; ++way) {
+      if (!open[way] || waiting[way].revents == 0) {
+        continue;
+      }
+      const ssize_t received = recv(from[way], chunk, sizeof chunk, 0);
+      if (received > 0) {
+        last_traffic = Clock::now();
+        if (!send_all(to[way], chunk, static_cast<std::size_t>(received))) {
+          return;
+        }
+      } else if (received == 0) {
+        open[way] = false;
+        shutdown(to[way], SHUT_WR);
+      } else if (errno != EAGAIN && errno != EINTR) {
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace vexo::testing
