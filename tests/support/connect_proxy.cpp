@@ -1,4 +1,5 @@
 #include "connect_proxy.hpp"
+#include "loopback_listener.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,19 +54,12 @@ std::unique_ptr<ConnectProxy> ConnectProxy::start(std::string& error,
                                                   const ConnectProxyOptions& options) {
   std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
   proxy->options_ = options;
-  proxy->listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (proxy->listen_fd_ < 0 ||
-      bind(proxy->listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(proxy->listen_fd_, 64) != 0 ||
-      getsockname(proxy->listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+  const LoopbackListener listener = listen_on_loopback(0, error);
+  if (listener.fd < 0) {
     return nullptr;
   }
-  proxy->port_ = ntohs(address.sin_port);
+  proxy->listen_fd_ = listener.fd;
+  proxy->port_ = listener.port;
   proxy->acceptor_ = std::thread([raw = proxy.get()] { raw->accept_loop(); });
   return proxy;
 }

@@ -1,4 +1,5 @@
 #include "fake_https_service.hpp"
+#include "loopback_listener.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -142,22 +143,12 @@ std::unique_ptr<FakeHttpsService> FakeHttpsService::start(const FakeServiceOptio
   }
   SSL_CTX_set_alpn_select_cb(service->context_, &FakeHttpsService::select_protocol, service.get());
 
-  service->listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  setsockopt(service->listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(options.port);
-  socklen_t length = sizeof address;
-  if (service->listen_fd_ < 0 ||
-      bind(service->listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(service->listen_fd_, 64) != 0 ||
-      getsockname(service->listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+  const LoopbackListener listener = listen_on_loopback(options.port, error);
+  if (listener.fd < 0) {
     return nullptr;
   }
-  service->port_ = ntohs(address.sin_port);
+  service->listen_fd_ = listener.fd;
+  service->port_ = listener.port;
   service->acceptor_ = std::thread([raw = service.get()] { raw->accept_loop(); });
   return service;
 }
