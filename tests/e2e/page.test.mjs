@@ -28,6 +28,23 @@ async function fillForm({ load }) {
 
 const GENERATE = "//button[contains(., '生成吊装方案 PDF') or contains(., '系统计算中')]";
 
+test('the drop-downs are drawn by the page, white and as tall as the text boxes', async () => {
+  // Left to the system theme, the native web view paints selects grey and taller than inputs.
+  const look = await app.execute(`
+    const select = document.querySelector('#field-scheme');
+    const text = document.querySelector('#field-project_name');
+    const style = getComputedStyle(select);
+    return {
+      appearance: style.appearance,
+      background: style.backgroundColor,
+      selectHeight: select.getBoundingClientRect().height,
+      textHeight: text.getBoundingClientRect().height,
+    };`);
+  assert.equal(look.appearance, 'none');
+  assert.equal(look.background, 'rgb(255, 255, 255)');
+  assert.equal(look.selectHeight, look.textHeight);
+});
+
 test('a plan request shows progress, then the result and alternatives', async () => {
   await fillForm({ load: '42.5' });
   await app.click(GENERATE);

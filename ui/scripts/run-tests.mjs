@@ -4,18 +4,19 @@
 import { spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { TEST_SERVICE_BASE, readServiceBase } from './service-base.mjs';
 
 const uiRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
-const env = {
-  ...process.env,
-  VEXO_SERVICE_BASE: process.env.VEXO_SERVICE_BASE || 'https://plans.kelvaro.test:8443/api',
-  PAGE_DIST: 'dist-test',
-};
+const base = readServiceBase({ VEXO_SERVICE_BASE: process.env.VEXO_SERVICE_BASE || TEST_SERVICE_BASE });
+if (!base.ok) {
+  console.error(`page tests: ${base.error}`);
+  process.exit(1);
+}
+const env = { ...process.env, VEXO_SERVICE_BASE: base.value, PAGE_DIST: 'dist-test' };
 const bin = (name) => join(uiRoot, 'node_modules', '.bin', name);
 const run = (command, args) => spawnSync(command, args, { cwd: uiRoot, env, stdio: 'inherit' }).status ?? 1;
 
 console.log(`page tests: service base ${env.VEXO_SERVICE_BASE}`);
-if (run(process.execPath, ['scripts/check-service-base.mjs']) !== 0) process.exit(1);
 if (run(bin('tsc'), ['--noEmit']) !== 0) process.exit(1);
 if (run(bin('vite'), ['build', '--outDir', 'dist-test', '--emptyOutDir', '--logLevel', 'warn']) !== 0) process.exit(1);
 

@@ -1,6 +1,11 @@
-// The page keeps its own copy of the service base address; it is fixed at build time
-// and must be an https address whose path ends in /api (no trailing slash).
-const PATTERN = /^https:\/\/[^\s/?#]+(\/[^\s?#]*)?\/api$/;
+// The one check of the page's service base address, used by the build and by the tests. The
+// page keeps its own copy of the address; it is fixed at build time and, like the native
+// build's, must be https with a host (and port) and the path exactly /api, without a trailing
+// slash, query or fragment.
+const PATTERN = /^https:\/\/[^\s/?#]+\/api$/;
+
+// What the test build uses unless VEXO_SERVICE_BASE says otherwise.
+export const TEST_SERVICE_BASE = 'https://plans.kelvaro.test:8443/api';
 
 export function readServiceBase(env) {
   const value = env.VEXO_SERVICE_BASE;
@@ -10,7 +15,7 @@ export function readServiceBase(env) {
   if (!PATTERN.test(value)) {
     return {
       ok: false,
-      error: `VEXO_SERVICE_BASE must be an https address ending in /api without a trailing slash, got ${JSON.stringify(value)}`,
+      error: `VEXO_SERVICE_BASE must be an https address whose path is exactly /api (no trailing slash), got ${JSON.stringify(value)}`,
     };
   }
   return { ok: true, value };

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { INITIAL_FORM, type FormRecord } from './plan/formRecord';
 import { PlanForm } from './plan/PlanForm';
-import { useGeneration } from './plan/useGeneration';
+import { useGeneration } from './generation/useGeneration';
 import { ResultColumn } from './results/ResultColumn';
 import { Header } from './frame/Header';
 import { Footer } from './frame/Footer';

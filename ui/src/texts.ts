@@ -1,6 +1,8 @@
 // Every text the user sees, in one place.
+const PRODUCT_NAME = 'Kelvaro';
+
 export const TEXT = {
-  productName: 'Kelvaro',
+  productName: PRODUCT_NAME,
   clientVersion: '1.0.0',
 
   formTitle: '工况参数',
@@ -63,7 +65,7 @@ export const TEXT = {
   alternativeFigures: (maxLift: string, margin: string) => `额定 ${maxLift} t · 裕度 ${margin}%`,
 
   newVersionBadge: (latest: string) => `新版 V${latest} 可用`,
-  footer: (version: string) => `Kelvaro · V${version} · 方案由 Traskel 引擎生成 / 使用前请人工复核`,
+  footer: (version: string) => `${PRODUCT_NAME} · V${version} · 方案由 Traskel 引擎生成 / 使用前请人工复核`,
 
-  noBridge: '未连接 Kelvaro 客户端: 当前页面无法调用本机命令',
+  noBridge: `未连接 ${PRODUCT_NAME} 客户端: 当前页面无法调用本机命令`,
 } as const;

@@ -1,5 +1,5 @@
-import type { GenerationState } from '../plan/generation';
-import { visibleCards } from '../plan/generation';
+import type { GenerationState } from '../generation/generation';
+import { visibleCards } from '../generation/generation';
 import { readPlanAnswer } from './planAnswer';
 import { pdfAddress } from './pdfAddress';
 import { openUrl } from '../platform/commands';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pdfAddress, siteRoot } from './pdfAddress';
+import { pdfAddress } from './pdfAddress';
 
 const base = 'https://plans.example.test:8443/api';
 
@@ -14,9 +14,5 @@ describe('pdfAddress', () => {
     ['', 'https://plans.example.test:8443'],
   ])('opens %j at %j', (url, expected) => {
     expect(pdfAddress(url, base)).toBe(expected);
-  });
-
-  it('strips only the trailing /api', () => {
-    expect(siteRoot('https://h/api/v2/api')).toBe('https://h/api/v2');
   });
 });

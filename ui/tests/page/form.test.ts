@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import {
+  SAMPLE_ANSWER,
   VALID_FORM,
   callsOf,
   cardKinds,
@@ -89,6 +90,27 @@ describe('the form', () => {
     expect(await page.getByLabel('钢丝绳类型').inputValue()).toBe('6\u00d737');
     expect(await page.getByRole('button', { name: HIDE_ADVANCED }).getAttribute('aria-expanded')).toBe('true');
     expect(await page.getByLabel('含工作风载 (安全系数 ×1.15)').isChecked()).toBe(false);
+    // Drawn by the page, not the system theme: white, with its own chevron, as tall as a text box.
+    const look = await page.evaluate(() => {
+      const select = document.getElementById('field-scheme')!;
+      const s = getComputedStyle(select);
+      return {
+        appearance: s.appearance,
+        bg: s.backgroundColor,
+        chevron: s.backgroundImage.startsWith('url("data:image/svg+xml'),
+        padding: s.padding,
+        height: select.getBoundingClientRect().height,
+        textHeight: document.getElementById('field-project_name')!.getBoundingClientRect().height,
+      };
+    });
+    expect(look).toEqual({
+      appearance: 'none',
+      bg: 'rgb(255, 255, 255)',
+      chevron: true,
+      padding: '8px 36px 8px 12px',
+      height: look.textHeight,
+      textHeight: 38,
+    });
     await screenshot(page, 'form-advanced-open');
   });
 
@@ -204,6 +226,24 @@ describe('the form', () => {
     await generateButton(page).click();
     const payloads = await sentPayloads(page);
     expect(payloads.map((p) => (p as { load_t: number }).load_t)).toEqual([42.5, 99]);
+  });
+
+  it('sends one request for two presses within one task, and takes the next press once it has settled', async () => {
+    const page = await openPage(fixture);
+    await fillForm(page, VALID_FORM);
+    // Both presses land before the page renders, so the disabled button cannot stop the second.
+    const pressTwice = () =>
+      page.evaluate(() => {
+        const button = [...document.querySelectorAll('button')].find((b) => b.textContent?.includes('生成吊装方案'))!;
+        button.click();
+        button.click();
+      });
+    await pressTwice();
+    expect(await sentPayloads(page)).toHaveLength(1);
+    await settle(page, 'generate_plan', 'resolve', SAMPLE_ANSWER);
+    await page.locator('[data-card="result"]').waitFor();
+    await pressTwice();
+    expect(await sentPayloads(page)).toHaveLength(2);
   });
 
   it('sends an infinite measure as null and shows the bridge rejection', async () => {

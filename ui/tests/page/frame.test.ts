@@ -12,6 +12,7 @@ import {
   screenshot,
   settle,
   startFixture,
+  waitSettled,
   type PageFixture,
 } from './harness';
 
@@ -65,15 +66,14 @@ describe('document', () => {
 describe('start-up queries', () => {
   it('calls both queries once, without arguments, neither waiting for the other', async () => {
     const page = await openPage(fixture, { script: { fetch_version: undefined!, fetch_options: undefined! } });
-    await page.waitForTimeout(200);
-    expect(await callsOf(page, 'fetch_version')).toEqual([{ command: 'fetch_version' }]);
-    expect(await callsOf(page, 'fetch_options')).toEqual([{ command: 'fetch_options' }]);
+    await expect.poll(() => callsOf(page, 'fetch_version')).toEqual([{ command: 'fetch_version' }]);
+    await expect.poll(() => callsOf(page, 'fetch_options')).toEqual([{ command: 'fetch_options' }]);
     // Both are still pending: the form works regardless.
     await expect(generateButton(page).isEnabled()).resolves.toBe(true);
     await settle(page, 'fetch_version', 'resolve', { latest: '2.0.0' });
     await page.getByText('新版 V2.0.0 可用').waitFor();
     await settle(page, 'fetch_options', 'reject', '解析失败: error decoding response body');
-    await page.waitForTimeout(100);
+    await waitSettled(page, 'fetch_options');
     expect(await page.locator('[data-card]').count()).toBe(1);
     expect(await callsOf(page, 'fetch_version')).toHaveLength(1);
   });
@@ -88,11 +88,11 @@ describe('start-up queries', () => {
     ['latest is no text', { resolve: { latest: 2 } }, null, '1.0.0'],
   ])('when %s', async (_case, answer, badge, footerVersion) => {
     const page = await openPage(fixture, { script: { fetch_version: answer } });
-    await page.waitForTimeout(100);
+    // Only once the answer has been handled does a missing badge mean anything.
+    await waitSettled(page, 'fetch_version');
     const badges = page.locator('[data-badge]');
-    expect(await badges.count()).toBe(badge === null ? 0 : 1);
-    if (badge !== null) expect(await badges.textContent()).toBe(badge);
-    expect(await page.locator('footer').textContent()).toBe(`Kelvaro · V${footerVersion}${ENGINE_LINE}`);
+    await expect.poll(() => badges.allTextContents()).toEqual(badge === null ? [] : [badge]);
+    await expect.poll(() => page.locator('footer').textContent()).toBe(`Kelvaro · V${footerVersion}${ENGINE_LINE}`);
   });
 
   it('shows the badge in the header with its look', async () => {

@@ -1,12 +1,17 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { expect } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serveDirectory, type StaticServer } from './staticServer';
+import { readServiceBase } from '../../scripts/service-base.mjs';
 
 const uiRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const PAGE_DIST = resolve(uiRoot, process.env.PAGE_DIST ?? 'dist-test');
-export const SERVICE_BASE = process.env.VEXO_SERVICE_BASE ?? '';
+// The address the test build was made with; run-tests.mjs sets it for both.
+const serviceBase = readServiceBase(process.env);
+if (!serviceBase.ok) throw new Error(`page tests: ${serviceBase.error}; run them with npm test`);
+export const SERVICE_BASE: string = serviceBase.value;
 const SCREENSHOTS = resolve(uiRoot, '..', 'test-artifacts', 'page');
 
 // A canned answer settles at once; a command without one stays pending until the test settles it.
@@ -25,10 +30,11 @@ export const DEFAULT_SCRIPT: BridgeScript = {
 };
 
 // Stands in for the shell's bridge script: arguments cross as JSON, as they do over the real
-// channel, and every call is recorded.
+// channel, and every call is recorded, as is every answer once it has settled.
 function installFakeBridge(script: BridgeScript) {
   type Pending = { command: string; resolve: (v: unknown) => void; reject: (v: unknown) => void };
   const calls: { command: string; args: unknown }[] = [];
+  const settled: string[] = [];
   const pending: Pending[] = [];
   const settle = (command: string, outcome: 'resolve' | 'reject', value: unknown) => {
     const index = pending.findIndex((p) => p.command === command);
@@ -37,14 +43,30 @@ function installFakeBridge(script: BridgeScript) {
     entry![outcome](value);
   };
   Object.assign(window, {
-    __fake: { calls, pending, settle },
+    __fake: { calls, settled, pending, settle },
     __VEXO__: {
       invoke(command: string, args?: object) {
         calls.push({ command, args: args === undefined ? undefined : JSON.parse(JSON.stringify(args)) });
         const canned = script[command];
-        if (canned && 'resolve' in canned) return Promise.resolve(canned.resolve);
-        if (canned && 'reject' in canned) return Promise.reject(canned.reject);
-        return new Promise((resolve, reject) => pending.push({ command, resolve, reject }));
+        const answer =
+          canned && 'resolve' in canned
+            ? Promise.resolve(canned.resolve)
+            : canned && 'reject' in canned
+              ? Promise.reject(canned.reject)
+              : new Promise((resolve, reject) => pending.push({ command, resolve, reject }));
+        // A fresh promise for the page, so that a rejection it leaves unhandled still shows.
+        return new Promise((resolve, reject) =>
+          answer.then(
+            (value) => {
+              settled.push(command);
+              resolve(value);
+            },
+            (reason: unknown) => {
+              settled.push(command);
+              reject(reason);
+            },
+          ),
+        );
       },
     },
   });
@@ -112,6 +134,14 @@ export const calls = (page: Page): Promise<Call[]> =>
 
 export const callsOf = async (page: Page, command: string): Promise<Call[]> =>
   (await calls(page)).filter((c) => c.command === command);
+
+// Waits until every answer to `command` has settled and the page has had a task to act on it
+// (its handlers and the render they cause run as microtasks of the settling task).
+export async function waitSettled(page: Page, command: string, count = 1) {
+  await expect
+    .poll(() => page.evaluate((c) => (window as unknown as { __fake: { settled: string[] } }).__fake.settled.filter((s) => s === c).length, command))
+    .toBe(count);
+}
 
 export async function settle(page: Page, command: string, outcome: 'resolve' | 'reject', value: unknown) {
   await page.evaluate(

@@ -12,6 +12,7 @@ import {
   screenshot,
   settle,
   startFixture,
+  waitSettled,
   type OpenOptions,
   type PageFixture,
 } from './harness';
@@ -56,6 +57,11 @@ describe('empty state', () => {
       '· 智能匹配 + 40% 安全裕度甜点',
       '· 六大板块专业文案 + 载荷特性曲线',
     ]);
+    const circle = await card.locator('div').first().evaluate((el) => {
+      const s = getComputedStyle(el);
+      return { width: s.width, height: s.height, bg: s.backgroundColor, round: parseFloat(s.borderRadius) >= 28 };
+    });
+    expect(circle).toEqual({ width: '56px', height: '56px', bg: 'rgb(242, 245, 250)', round: true });
     await screenshot(page, 'empty');
   });
 });
@@ -145,6 +151,24 @@ describe('result', () => {
     const colours = await card.locator('.grid > div > p:last-child').evaluateAll((ps) => ps.map((p) => getComputedStyle(p).color));
     expect(colours).toEqual(['rgb(13, 29, 48)', 'rgb(13, 29, 48)', 'rgb(13, 29, 48)', 'rgb(184, 64, 42)']);
     expect(await card.getByText('校核通过').evaluate((el) => getComputedStyle(el.parentElement!).color)).toBe('rgb(5, 150, 105)');
+    const tileLook = await card.locator('.grid > div').first().evaluate((tile) => {
+      const s = getComputedStyle(tile);
+      const label = getComputedStyle(tile.children[0]!);
+      return {
+        border: s.border,
+        bg: s.backgroundColor,
+        radius: s.borderRadius,
+        labelSize: label.fontSize,
+        labelCase: label.textTransform,
+      };
+    });
+    expect(tileLook).toEqual({
+      border: '1px solid rgb(226, 232, 240)',
+      bg: 'rgb(248, 250, 252)',
+      radius: '8px',
+      labelSize: '10px',
+      labelCase: 'uppercase',
+    });
     const alternatives = page.locator('[data-card="alternatives"]');
     expect(await alternatives.locator('h3').textContent()).toBe('备选机型 (3)');
     expect(await alternatives.locator('li').allTextContents()).toEqual([
@@ -152,6 +176,11 @@ describe('result', () => {
       '徐工 XCA100额定 100 t · 裕度 36%',
       '沃尔沃 LTM1090额定 90 t · 裕度 22.5%',
     ]);
+    const rowLook = await alternatives.locator('li').first().evaluate((row) => {
+      const s = getComputedStyle(row);
+      return { bg: s.backgroundColor, radius: s.borderRadius };
+    });
+    expect(rowLook).toEqual({ bg: 'rgb(248, 250, 252)', radius: '8px' });
     expect(await generateButton(page).textContent()).toBe('生成吊装方案 PDF');
     await screenshot(page, 'result');
   });
@@ -211,7 +240,10 @@ describe('result', () => {
     await generateButton(page).click();
     await settle(page, 'generate_plan', 'resolve', SAMPLE_ANSWER);
     await page.getByRole('button', { name: '打开完整方案 PDF' }).click();
-    await page.waitForTimeout(100);
+    await waitSettled(page, 'opener.open_url');
+    expect(await callsOf(page, 'opener.open_url')).toEqual([
+      { command: 'opener.open_url', args: { url: `${SERVICE_BASE.slice(0, -4)}${SAMPLE_ANSWER.pdf_url}` } },
+    ]);
     expect(await cardKinds(page)).toEqual(['result', 'alternatives']);
   });
 });

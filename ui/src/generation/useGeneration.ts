@@ -1,15 +1,18 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { FormRecord } from './formRecord';
-import { buildPayload } from './payload';
+import type { FormRecord } from '../plan/formRecord';
+import { buildPayload } from '../plan/payload';
 import * as gen from './generation';
 import { generatePlan } from '../platform/commands';
-import { errorText } from '../results/errorText';
+import { errorText } from './errorText';
 
 // Runs the generate action: checks, stage timers, the call and its outcome, each outcome
 // applied as one state update so progress and result never show together.
 export function useGeneration() {
   const [state, setState] = useState<gen.GenerationState>(gen.INITIAL_GENERATION);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+  // One request at a time: the disabled button only takes effect after a render, so two
+  // presses within one task would otherwise both start a call.
+  const inFlight = useRef(false);
 
   const cancelTimers = () => {
     timers.current.forEach(clearTimeout);
@@ -18,11 +21,13 @@ export function useGeneration() {
   useEffect(() => cancelTimers, []);
 
   const generate = (form: FormRecord) => {
+    if (inFlight.current) return;
     const built = buildPayload(form);
     if (!built.ok) {
       setState((s) => gen.checkFailed(s, built.message));
       return;
     }
+    inFlight.current = true;
     setState(gen.startRequest);
     cancelTimers();
     timers.current = gen.STAGE_DELAYS_MS.map((delay, i) =>
@@ -30,10 +35,12 @@ export function useGeneration() {
     );
     generatePlan(built.payload).then(
       (answer) => {
+        inFlight.current = false;
         cancelTimers();
         setState((s) => gen.succeed(s, answer));
       },
       (reason: unknown) => {
+        inFlight.current = false;
         cancelTimers();
         setState((s) => gen.fail(s, errorText(reason)));
       },
