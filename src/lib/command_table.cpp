@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/call_arguments.hpp"
 #include "lib/task.hpp"
 #include "service/generate_plan.hpp"
-#include "service/json_reader.hpp"
 #include "service/json_writer.hpp"
 #include "service/service_queries.hpp"
 
@@ -31,37 +31,6 @@ CallOutcome succeed(std::string json) {
 }
 CallOutcome fail(std::string_view message) {
   return CallOutcome{false, to_json_string(message)};
-}
-
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view why) {
-  std::string text = "invalid args `";
-  text += key;
-  text += "` for command `";
-  text += command;
-  text += "`: ";
-  text += why;
-  return text;
-}
-
-// The JSON text of one argument. Arguments that are no JSON object carry no keys at all.
-Outcome<std::string> argument_text(const CallArguments& arguments, std::string_view command,
-                                   std::string_view key) {
-  const std::string names = std::string(command) + " ";
-  if (std::holds_alternative<RawBytes>(arguments)) {
-    return Failure{"command " + names + "expected a value for key " + std::string(key) +
-                   " but the IPC call used a bytes payload"};
-  }
-  const Failure missing{"command " + names + "missing required key " + std::string(key)};
-  Outcome<nlohmann::json> read = read_json(std::get<std::string>(arguments));
-  const auto* object = std::get_if<nlohmann::json>(&read);
-  if (object == nullptr || !object->is_object()) {
-    return missing;
-  }
-  const auto found = object->find(key);
-  if (found == object->end()) {
-    return missing;
-  }
-  return to_json_text(*found);
 }
 
 CallOutcome run_generate_plan(const CallArguments& arguments, const ServiceEndpoint& endpoint) {
@@ -110,6 +79,15 @@ constexpr std::array<CommandRow, 3> kCommandTable = {{
     {"fetch_options", &run_fetch_options},
 }};
 
+bool is_command(std::string_view name) {
+  for (const CommandRow& row : kCommandTable) {
+    if (name == row.name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Runs on the task's own thread; nothing may escape it.
 void run_call(CommandWork work, CommandCall& call, const ServiceEndpoint& endpoint) {
   CallOutcome outcome;
@@ -129,17 +107,17 @@ void run_call(CommandWork work, CommandCall& call, const ServiceEndpoint& endpoi
 
 }  // namespace
 
-DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint) {
+DispatchResult dispatch(CommandCall call, std::shared_ptr<const ServiceEndpoint> endpoint) {
   for (const CommandRow& row : kCommandTable) {
     if (call.command != row.name) {
       continue;
     }
-    // The task owns its copy of the call and the endpoint; the dispatcher keeps nothing.
+    // The task owns the call and shares the endpoint; the dispatcher keeps nothing.
     auto owned = std::make_shared<CommandCall>(std::move(call));
-    auto owned_endpoint = std::make_shared<const ServiceEndpoint>(endpoint);
     const CommandWork work = row.work;
     try {
-      spawn_task([work, owned, owned_endpoint] { run_call(work, *owned, *owned_endpoint); });
+      spawn_task(
+          [work, owned, endpoint = std::move(endpoint)] { run_call(work, *owned, *endpoint); });
     } catch (const std::exception& error) {
       // No thread could be started: the call still ends exactly once, with the reason.
       try {
@@ -151,6 +129,23 @@ DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint) {
     return DispatchResult::kTaken;
   }
   return DispatchResult::kNotFound;
+}
+
+DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint) {
+  if (&endpoint == &builtin_endpoint()) {
+    return dispatch(std::move(call), shared_builtin_endpoint());
+  }
+  if (!is_command(call.command)) {
+    return DispatchResult::kNotFound;
+  }
+  return dispatch(std::move(call), std::make_shared<const ServiceEndpoint>(endpoint));
+}
+
+std::shared_ptr<const ServiceEndpoint> shared_builtin_endpoint() {
+  // One copy for the whole run; a task still running at exit keeps it alive.
+  static const std::shared_ptr<const ServiceEndpoint> shared =
+      std::make_shared<const ServiceEndpoint>(builtin_endpoint());
+  return shared;
 }
 
 std::string not_found_message(const std::string& command) {

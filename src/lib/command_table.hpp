@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,8 +38,16 @@ enum class DispatchResult { kTaken, kNotFound };
 
 // Matches the name byte for byte; on a match starts the command as its own task (no queue, no
 // limit) and returns kTaken at once. On kNotFound the completion has not been called: the caller
-// completes the call with not_found_message().
+// completes the call with not_found_message(). The task shares `endpoint` (never null) and keeps
+// it alive until it completes, so the endpoint's root certificates are never copied per call.
+DispatchResult dispatch(CommandCall call, std::shared_ptr<const ServiceEndpoint> endpoint);
+
+// As above, for a caller that holds the endpoint by reference: builtin_endpoint() itself is
+// passed on as shared_builtin_endpoint(); any other endpoint is copied once for the task.
 DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint);
+
+// The built-in endpoint, held once for every task that uses it.
+std::shared_ptr<const ServiceEndpoint> shared_builtin_endpoint();
 
 // "Command NAME not found".
 std::string not_found_message(const std::string& command);

@@ -2,12 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "service/https_exchange.hpp"
 #include "service/json_reader.hpp"
 #include "service/messages.hpp"
+#include "service/service_exchange.hpp"
 #include "service/utf8_lossy.hpp"
 
 namespace vexo {
@@ -42,23 +43,11 @@ Failure status_failure(long status, const std::string& body_text) {
 
 Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,
                                     std::chrono::milliseconds time_limit) {
-  HttpsRequest request;
-  request.method = HttpMethod::kPost;
-  request.url = endpoint.base + "/plan";
-  request.json_body = encode_plan_payload(payload);
-  request.time_limit = time_limit;
-  request.root_certificates_pem = endpoint.root_certificates_pem;
-
-  ExchangeResult exchanged = perform_exchange(request);
-  if (const auto* failure = std::get_if<ExchangeFailure>(&exchanged)) {
-    switch (failure->stage) {
-      case ExchangeStage::kClient:
-        return Failure{failure->cause};
-      case ExchangeStage::kSending:
-        return Failure{std::string(messages::kPlanSendPrefix) + failure->cause};
-      case ExchangeStage::kBody:
-        return Failure{std::string(messages::kPlanBodyPrefix) + failure->cause};
-    }
+  Outcome<HttpsAnswer> exchanged =
+      exchange(endpoint, HttpMethod::kPost, "/plan", encode_plan_payload(payload), time_limit,
+               {messages::kPlanSendPrefix, messages::kPlanBodyPrefix});
+  if (auto* failure = std::get_if<Failure>(&exchanged)) {
+    return std::move(*failure);
   }
   const auto& answer = std::get<HttpsAnswer>(exchanged);
   const std::string body_text = utf8_lossy(answer.body);

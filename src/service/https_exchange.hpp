@@ -38,8 +38,11 @@ struct ExchangeFailure {
 
 using ExchangeResult = std::variant<HttpsAnswer, ExchangeFailure>;
 
-// HTTP/1.1 over TLS 1.2+, at most 10 redirections, the proxy environment variables honoured,
-// `accept: */*` and nothing else of the client's own (no user agent, no accept-encoding).
+// HTTP/1.1 over TLS 1.2+, the proxy environment variables honoured, `accept: */*` and nothing
+// else of the client's own (no user agent, no accept-encoding). At most 10 redirections in a row
+// are followed, to https addresses only: a 301, 302 or 303 turns a POST into a GET without body
+// and content-type, a 307 or 308 repeats it. An 11th redirection fails with the redirect cause
+// naming the address that sent it; a redirection to any other scheme fails as sending.
 ExchangeResult perform_exchange(const HttpsRequest& request);
 
 inline constexpr std::string_view kBuilderErrorCause = "builder error";

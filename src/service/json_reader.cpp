@@ -139,10 +139,13 @@ class TreeBuilder {
   }
   bool parse_error(std::size_t /*byte*/, const std::string& /*token*/,
                    const nlohmann::detail::exception& error) {
-    // A number too large for a double is refused after the byte that ended it was read.
+    // A number too large for a double is refused after the byte that ended it was read. The
+    // lexer's words would repeat the whole number, however long.
     constexpr int kNumberOverflow = 406;
-    return fail(lexer_description(error.what()),
-                error.id == kNumberOverflow ? tracker_.after_number() : tracker_.current());
+    if (error.id == kNumberOverflow) {
+      return fail("number overflow", tracker_.after_number());
+    }
+    return fail(lexer_description(error.what()), tracker_.current());
   }
 
   nlohmann::json& root() { return root_; }
@@ -154,14 +157,6 @@ class TreeBuilder {
       fault_ = with_position(std::move(description), at);
     }
     return false;
-  }
-
-  std::string top_level_mismatch(std::string_view found) const {
-    std::string text = "invalid type: ";
-    text += found;
-    text += ", expected ";
-    text += checks_->expected();
-    return text;
   }
 
   // Puts a value into the innermost open container (or makes it the root).
@@ -181,7 +176,7 @@ class TreeBuilder {
   }
 
   // A value is complete: a top-level member goes through the checks.
-  bool completed(const nlohmann::json& value, TextPosition at) {
+  bool completed(nlohmann::json& value, TextPosition at) {
     if (checks_ != nullptr && open_.size() == 1) {
       if (auto fault = checks_->on_value(top_level_name_, value)) {
         return fail(std::move(*fault), at);
@@ -192,9 +187,9 @@ class TreeBuilder {
 
   bool add_scalar(nlohmann::json value, TextPosition at) {
     if (checks_ != nullptr && open_.empty()) {
-      return fail(top_level_mismatch(describe_json_value(value)), at);
+      return fail(type_mismatch(value, checks_->expected()), at);
     }
-    const nlohmann::json& placed = place(std::move(value));
+    nlohmann::json& placed = place(std::move(value));
     return completed(placed, at);
   }
 
@@ -203,14 +198,14 @@ class TreeBuilder {
       return fail("nesting deeper than 128 levels", tracker_.current());
     }
     if (checks_ != nullptr && open_.empty() && container.is_array()) {
-      return fail(top_level_mismatch("sequence"), tracker_.current());
+      return fail(type_mismatch(container, checks_->expected()), tracker_.current());
     }
     open_.push_back(&place(std::move(container)));
     return true;
   }
 
   bool close() {
-    const nlohmann::json& closed = *open_.back();
+    nlohmann::json& closed = *open_.back();
     open_.pop_back();
     if (checks_ != nullptr && open_.empty()) {
       if (auto fault = checks_->on_end()) {
@@ -292,6 +287,12 @@ std::string describe_json_value(const nlohmann::json& value) {
       break;
   }
   return "unexpected value";
+}
+
+std::string type_mismatch(const nlohmann::json& found, std::string_view expected) {
+  std::string text = "invalid type: " + describe_json_value(found) + ", expected ";
+  text += expected;
+  return text;
 }
 
 }  // namespace vexo

@@ -27,9 +27,9 @@ class TopLevelMemberChecks {
   virtual std::string_view expected() const = 0;
   // A member name has been read; its value follows.
   virtual std::optional<std::string> on_name(const std::string& name) = 0;
-  // A member's value has been read completely.
-  virtual std::optional<std::string> on_value(const std::string& name,
-                                              const nlohmann::json& value) = 0;
+  // A member's value has been read completely. A hook may move the value out to keep it; the
+  // tree that read_json_object returns then holds null in its place.
+  virtual std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) = 0;
   // The object's closing brace has been read.
   virtual std::optional<std::string> on_end() = 0;
 };
@@ -42,5 +42,8 @@ Outcome<nlohmann::json> read_json_object(std::string_view text, TopLevelMemberCh
 // How a description names a value that has the wrong type: `null`, `boolean `true``,
 // `integer `5``, `floating point `1.5``, `string "x"`, `sequence`, `map`.
 std::string describe_json_value(const nlohmann::json& value);
+
+// "invalid type: FOUND, expected EXPECTED", FOUND as describe_json_value words it.
+std::string type_mismatch(const nlohmann::json& found, std::string_view expected);
 
 }  // namespace vexo

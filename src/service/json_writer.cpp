@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "service/utf8_lossy.hpp"
+
 namespace vexo {
 namespace {
 
@@ -191,6 +193,10 @@ std::string to_json_string(std::string_view text) {
   std::string out;
   append_json_string(out, text);
   return out;
+}
+
+std::string to_json_string_lossy(std::string_view bytes) {
+  return to_json_string(utf8_lossy(bytes));
 }
 
 }  // namespace vexo

@@ -23,4 +23,9 @@ void append_json(std::string& out, const nlohmann::json& value);
 std::string to_json_text(const nlohmann::json& value);
 std::string to_json_string(std::string_view text);
 
+// As to_json_string, for bytes that need not be UTF-8 (names the page or the desktop supplied):
+// each ill-formed sequence becomes U+FFFD first, as utf8_lossy does, so the result is always
+// valid JSON text.
+std::string to_json_string_lossy(std::string_view bytes);
+
 }  // namespace vexo

@@ -1,6 +1,7 @@
 #include "service/plan_payload.hpp"
 
 #include <array>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -10,42 +11,39 @@
 namespace vexo {
 namespace {
 
-std::string mismatch(const nlohmann::json& found, std::string_view expected) {
-  std::string text = "invalid type: " + describe_json_value(found) + ", expected ";
-  text += expected;
-  return text;
-}
-
 class PayloadChecks final : public TopLevelMemberChecks {
  public:
   std::string_view expected() const override { return "an object (PlanPayload)"; }
 
   std::optional<std::string> on_name(const std::string& /*name*/) override { return {}; }
 
-  std::optional<std::string> on_value(const std::string& name,
-                                      const nlohmann::json& value) override {
+  std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) override {
+    // A member of the wrong type stops the reading, so it may count as seen beforehand.
     if (name == "project_name") {
-      return take_text(value, payload_.project_name, seen_project_name_);
+      seen_project_name_ = true;
+      return take_text(value, payload_.project_name);
     }
     if (name == "load_t") {
-      return take_number(value, payload_.load_t, seen_load_t_);
+      seen_load_t_ = true;
+      return take_number(value, payload_.load_t);
     }
     if (name == "radius_m") {
-      return take_number(value, payload_.radius_m, seen_radius_m_);
+      seen_radius_m_ = true;
+      return take_number(value, payload_.radius_m);
     }
     if (name == "lift_height_m") {
-      return take_number(value, payload_.lift_height_m, seen_lift_height_m_);
+      seen_lift_height_m_ = true;
+      return take_number(value, payload_.lift_height_m);
     }
     if (name == "site_constraint") {
-      bool seen = false;
-      return take_text(value, payload_.site_constraint, seen);
+      return take_text(value, payload_.site_constraint);
     }
     if (name == "scheme") {
       return take_optional_text(value, payload_.scheme);
     }
     if (name == "with_wind") {
       if (!value.is_boolean()) {
-        return mismatch(value, "a boolean");
+        return type_mismatch(value, "a boolean");
       }
       payload_.with_wind = value.get<bool>();
       return {};
@@ -81,36 +79,32 @@ class PayloadChecks final : public TopLevelMemberChecks {
   PlanPayload& payload() { return payload_; }
 
  private:
-  static std::optional<std::string> take_text(const nlohmann::json& value, std::string& into,
-                                              bool& seen) {
+  static std::optional<std::string> take_text(nlohmann::json& value, std::string& into) {
     if (!value.is_string()) {
-      return mismatch(value, "a string");
+      return type_mismatch(value, "a string");
     }
-    into = value.get<std::string>();
-    seen = true;
+    into = std::move(value.get_ref<std::string&>());
     return {};
   }
 
-  static std::optional<std::string> take_number(const nlohmann::json& value, double& into,
-                                                bool& seen) {
+  static std::optional<std::string> take_number(const nlohmann::json& value, double& into) {
     if (!value.is_number()) {
-      return mismatch(value, "a number");
+      return type_mismatch(value, "a number");
     }
     into = value.get<double>();
-    seen = true;
     return {};
   }
 
-  static std::optional<std::string> take_optional_text(const nlohmann::json& value,
+  static std::optional<std::string> take_optional_text(nlohmann::json& value,
                                                        std::optional<std::string>& into) {
     if (value.is_null()) {
       into.reset();
       return {};
     }
     if (!value.is_string()) {
-      return mismatch(value, "a string or null");
+      return type_mismatch(value, "a string or null");
     }
-    into = value.get<std::string>();
+    into = std::move(value.get_ref<std::string&>());
     return {};
   }
 

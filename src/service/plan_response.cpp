@@ -1,6 +1,7 @@
 #include "service/plan_response.hpp"
 
 #include <set>
+#include <utility>
 
 #include "service/json_reader.hpp"
 #include "service/json_writer.hpp"
@@ -19,17 +20,16 @@ class ResponseChecks final : public TopLevelMemberChecks {
     return {};
   }
 
-  std::optional<std::string> on_value(const std::string& name,
-                                      const nlohmann::json& value) override {
+  std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) override {
     if (name == "pdf_url") {
       if (!value.is_string()) {
-        return "invalid type: " + describe_json_value(value) + ", expected a string";
+        return type_mismatch(value, "a string");
       }
-      response_.pdf_url = value.get<std::string>();
+      response_.pdf_url = std::move(value.get_ref<std::string&>());
     } else if (name == "picked") {
-      response_.picked = value;
+      response_.picked = std::move(value);
     } else if (name == "alternatives") {
-      response_.alternatives = value;
+      response_.alternatives = std::move(value);
     }
     return {};
   }

@@ -2,37 +2,27 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "service/https_exchange.hpp"
 #include "service/json_reader.hpp"
 #include "service/messages.hpp"
+#include "service/service_exchange.hpp"
 
 namespace vexo {
 namespace {
 
 Outcome<nlohmann::json> query(const ServiceEndpoint& endpoint, std::string_view path,
                               std::chrono::milliseconds time_limit) {
-  HttpsRequest request;
-  request.method = HttpMethod::kGet;
-  request.url = endpoint.base + std::string(path);
-  request.time_limit = time_limit;
-  request.root_certificates_pem = endpoint.root_certificates_pem;
-
-  ExchangeResult exchanged = perform_exchange(request);
-  const Failure unreadable{std::string(messages::kParsePrefix) + std::string(kBodyErrorCause)};
-  if (const auto* failure = std::get_if<ExchangeFailure>(&exchanged)) {
-    switch (failure->stage) {
-      case ExchangeStage::kClient:
-        return Failure{failure->cause};
-      case ExchangeStage::kSending:
-        return Failure{std::string(messages::kQuerySendPrefix) + failure->cause};
-      case ExchangeStage::kBody:
-        return unreadable;
-    }
+  Outcome<HttpsAnswer> exchanged =
+      exchange(endpoint, HttpMethod::kGet, path, std::nullopt, time_limit,
+               {messages::kQuerySendPrefix, messages::kParsePrefix});
+  if (auto* failure = std::get_if<Failure>(&exchanged)) {
+    return std::move(*failure);
   }
   Outcome<nlohmann::json> answer = read_json(std::get<HttpsAnswer>(exchanged).body);
   if (!succeeded(answer)) {
-    return unreadable;
+    // To the page a body that is no JSON value is the same failure as an unreadable one.
+    return Failure{std::string(messages::kParsePrefix) + std::string(kBodyErrorCause)};
   }
   return answer;
 }

@@ -2,10 +2,14 @@
 
 #include <optional>
 
+#include "app_config.hpp"
 #include "shell/content_type.hpp"
 
 namespace vexo::shell {
 namespace {
+
+static_assert(!config::kAppConfig.security.content_security_policy,
+              "the page's files are answered without a Content-Security-Policy header");
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') {

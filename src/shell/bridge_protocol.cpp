@@ -1,7 +1,6 @@
 #include "shell/bridge_protocol.hpp"
 
-#include <nlohmann/json.hpp>
-
+#include "service/json_writer.hpp"
 #include "shell/bridge_key.hpp"
 
 namespace vexo::shell {
@@ -24,8 +23,7 @@ std::string reply_envelope(const CallOutcome& outcome) {
 }
 
 std::string json_string(std::string_view text) {
-  return nlohmann::json(std::string(text))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return to_json_string_lossy(text);
 }
 
 CallOutcome failure_text(std::string_view text) {

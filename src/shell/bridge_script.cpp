@@ -4,20 +4,24 @@ namespace vexo::shell {
 namespace {
 
 // Everything the bridge relies on is captured before any page script runs, so that the page
-// cannot wrap postMessage, JSON or the handler lookup to read the key.
+// cannot wrap postMessage, JSON, String or Promise.then to read the key. The message is built as
+// one object literal: a literal defines its members without consulting Object.prototype, whereas
+// assigning a member later would run a setter the page defined there, with the message (and so
+// the key) as `this`. The key is never stored in any other object.
 constexpr std::string_view kScriptHead = R"JS((() => {
   'use strict';
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers[HANDLER];
   if (!handler || Object.prototype.hasOwnProperty.call(window, '__VEXO__')) return;
   const post = handler.postMessage.bind(handler);
+  const call = Function.prototype.call.bind(Function.prototype.call);
+  const then = Promise.prototype.then;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
   const isView = ArrayBuffer.isView;
-  const Bytes = Uint8Array;
-  const from = Array.from;
   const Buffer = ArrayBuffer;
+  const Text = String;
   const reject = Promise.reject.bind(Promise);
   const key = KEY;
   const unwrap = (reply) => {
@@ -26,21 +30,22 @@ constexpr std::string_view kScriptHead = R"JS((() => {
     throw envelope.err;
   };
   const invoke = (command, args = {}) => {
-    const message = { key, command: String(command) };
+    const name = Text(command);
+    let message;
     if (args instanceof Buffer || isView(args)) {
-      const view = args instanceof Buffer ? new Bytes(args)
-          : new Bytes(args.buffer, args.byteOffset, args.byteLength);
-      message.bytes = from(view);
+      // No command takes a byte payload, so only its presence travels; the content is never
+      // read, and a large buffer costs nothing to refuse.
+      message = { key, command: name, bytes: [] };
     } else {
       let text;
       try {
         text = stringify(args);
       } catch (error) {
-        return reject(String(error));
+        return reject(Text(error));
       }
-      message.args = text === undefined ? 'null' : text;
+      message = { key, command: name, args: text === undefined ? 'null' : text };
     }
-    return post(message).then(unwrap);
+    return call(then, post(message), unwrap);
   };
   Object.defineProperty(window, '__VEXO__', {
     value: Object.freeze({ invoke }),

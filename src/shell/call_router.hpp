@@ -13,9 +13,11 @@ namespace vexo::shell {
 class FacilityHost;
 
 struct RoutedCall {
-  std::string command;       // as the page named it
-  CallArguments arguments;   // JSON text or raw bytes
-  std::string origin;        // the calling page's origin, e.g. "vexo://localhost"
+  std::string command;      // as the page named it
+  CallArguments arguments;  // JSON text or raw bytes
+  // Always the origin the bridge script is injected into ("vexo://localhost"): WebKit does not
+  // report the sender; the allow-list and the key guard it.
+  std::string origin;
   std::string window_label;  // "main"
   Completion complete;       // called exactly once, on the main thread or a worker thread
 };

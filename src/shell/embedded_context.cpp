@@ -7,7 +7,8 @@ namespace vexo::shell {
 
 static_assert(config::kAppConfig.identity.version == build::kVersion,
               "the configured version must be the project's version");
-static_assert(config::kAppConfig.identity.product_name == build::kProductName);
+static_assert(config::kAppConfig.identity.description == build::kDescription,
+              "the configured description must be the project's description");
 
 EmbeddedContext build_embedded_context() {
   return EmbeddedContext{.config = &config::kAppConfig, .assets = embedded_assets()};

@@ -2,6 +2,7 @@
 // backend (gtk today); called on the main thread only after the permission check allowed the call.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,14 +19,18 @@ struct WindowSnapshot {
   std::string theme;  // "light" or "dark"
 };
 
+// How a desktop request ended: nothing on success, else the error text. Called exactly once, on
+// the main thread; at once when the request is refused before it starts.
+using HostCompletion = std::function<void(std::optional<std::string>)>;
+
 class FacilityHost {
  public:
   virtual ~FacilityHost() = default;
   virtual WindowSnapshot window_snapshot() = 0;
   // Hands the address to the desktop's default handler; an error text when launching failed.
-  virtual std::optional<std::string> open_url(const std::string& url) = 0;
+  virtual void open_url(const std::string& url, HostCompletion done) = 0;
   // Shows the item in the file manager; an error text on failure.
-  virtual std::optional<std::string> reveal_item(const std::string& path) = 0;
+  virtual void reveal_item(const std::string& path, HostCompletion done) = 0;
 };
 
 }  // namespace vexo::shell

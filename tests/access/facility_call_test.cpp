@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "recording_host.hpp"
 
@@ -13,10 +15,16 @@ namespace {
 using nlohmann::json;
 using testing::RecordingHost;
 
+// Runs one operation against a host that answers at once; the call must complete exactly once,
+// before run_facility_op returns.
 CallOutcome run(const char* name, const CallArguments& arguments, FacilityHost& host) {
   const auto op = find_facility_op(name);
   EXPECT_TRUE(op.has_value()) << name;
-  return run_facility_op(*op, arguments, host);
+  std::vector<CallOutcome> outcomes;
+  run_facility_op(*op, arguments, host,
+                  [&outcomes](CallOutcome outcome) { outcomes.push_back(std::move(outcome)); });
+  EXPECT_EQ(outcomes.size(), 1u) << name;
+  return outcomes.empty() ? CallOutcome{} : outcomes.front();
 }
 
 struct ReadingCase {
@@ -90,8 +98,8 @@ TEST(FacilityCallTest, BadArgumentsFailClearlyWithoutReachingTheHost) {
       {std::string("[]"), prefix + "command opener.open_url missing required key url"},
       {std::string(R"({"URL":"https://x"})"),
        prefix + "command opener.open_url missing required key url"},
-      {std::string(""), prefix + "the arguments are not valid JSON"},
-      {std::string("{\"url\":"), prefix + "the arguments are not valid JSON"},
+      {std::string(""), prefix + "command opener.open_url missing required key url"},
+      {std::string("{\"url\":"), prefix + "command opener.open_url missing required key url"},
       {std::string(R"({"url":42})"), prefix + "expected a string for key url, found number"},
       {std::string(R"({"url":null})"), prefix + "expected a string for key url, found null"},
       {std::string(R"({"url":["https://x"]})"),
@@ -125,6 +133,46 @@ TEST(FacilityCallTest, RevealingAnItemReachesTheHost) {
             "invalid args `path` for command `opener.reveal_item`: command opener.reveal_item "
             "missing required key path");
   EXPECT_TRUE(untouched.untouched());
+}
+
+TEST(FacilityCallTest, DesktopRequestsCompleteWhenTheHostAnswersAndOnlyOnce) {
+  const struct {
+    const char* operation;
+    const char* arguments;
+    const char* host_error;  // empty: the desktop reports success
+    CallOutcome expected;
+  } cases[] = {
+      {"opener.open_url", R"({"url":"https://example.com/p.pdf"})", "", {true, "null"}},
+      {"opener.open_url",
+       R"({"url":"https://example.com/p.pdf"})",
+       "no browser",
+       {false, "\"no browser\""}},
+      {"opener.reveal_item", R"({"path":"/tmp/p.pdf"})", "", {true, "null"}},
+      {"opener.reveal_item",
+       R"({"path":"/tmp/p.pdf"})",
+       "no file manager",
+       {false, "\"no file manager\""}},
+  };
+  for (const auto& c : cases) {
+    RecordingHost host;
+    host.hold_requests = true;
+    std::vector<CallOutcome> outcomes;
+    run_facility_op(*find_facility_op(c.operation), std::string(c.arguments), host,
+                    [&outcomes](CallOutcome outcome) { outcomes.push_back(std::move(outcome)); });
+    // The request is under way; nothing has answered the page yet.
+    EXPECT_TRUE(outcomes.empty()) << c.operation;
+    ASSERT_EQ(host.held.size(), 1u) << c.operation;
+
+    const std::string error = c.host_error;
+    const HostCompletion done = host.held.front();
+    done(error.empty() ? std::nullopt : std::optional<std::string>(error));
+    // A host that wrongly reports a second time, through any copy, does not answer again.
+    done(std::nullopt);
+    host.held.front()(std::string("late"));
+    ASSERT_EQ(outcomes.size(), 1u) << c.operation;
+    EXPECT_EQ(outcomes[0].ok, c.expected.ok) << c.operation;
+    EXPECT_EQ(outcomes[0].json, c.expected.json) << c.operation;
+  }
 }
 
 TEST(FacilityCallTest, UngrantedOperationsNeverRunEvenWhenCalledDirectly) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "desktop_recorder.hpp"
 #include "file_manager_stand_in.hpp"
@@ -31,6 +32,33 @@ void settle(Done done) {
     }
     g_usleep(10 * 1000);
   }
+}
+
+// Starts one desktop request and runs the main loop until it completes (at most ten seconds).
+// The request must not complete before it has returned (that would mean the main thread waited
+// for the desktop), and must complete exactly once.
+template <typename Start>
+std::optional<std::string> request(Start start, bool refused_at_once = false) {
+  int calls = 0;
+  std::optional<std::string> result;
+  start([&calls, &result](std::optional<std::string> outcome) {
+    ++calls;
+    result = std::move(outcome);
+  });
+  if (!refused_at_once) {
+    EXPECT_EQ(calls, 0) << "completed before the request returned";
+  }
+  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (calls == 0 && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      g_usleep(5 * 1000);
+    }
+  }
+  // A second completion would be among the events already queued.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(calls, 1);
+  return result;
 }
 
 class GtkFacilityHostTest : public ::testing::Test {
@@ -91,19 +119,23 @@ TEST_F(GtkFacilityHostTest, FollowsTheThemeSettings) {
 
 TEST_F(GtkFacilityHostTest, OpensAddressesWithTheDefaultHandlerAndReportsFailures) {
   GtkFacilityHost host(window_, content_);
-  EXPECT_EQ(host.open_url("https://example.com/plans/p-1.pdf"), std::nullopt);
-  EXPECT_EQ(host.open_url("http://127.0.0.1:9/a b.pdf"), std::nullopt);
+  const auto open = [&host](const std::string& url, bool refused_at_once = false) {
+    return request([&](HostCompletion done) { host.open_url(url, std::move(done)); },
+                   refused_at_once);
+  };
+  EXPECT_EQ(open("https://example.com/plans/p-1.pdf"), std::nullopt);
+  EXPECT_EQ(open("http://127.0.0.1:9/a b.pdf"), std::nullopt);
   const auto opened = recorder->opened(2);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], "https://example.com/plans/p-1.pdf");
   EXPECT_EQ(opened[1], "http://127.0.0.1:9/a b.pdf");
 
   // No handler for the scheme: a failure with the launcher's text, not a success.
-  const auto unhandled = host.open_url("vexo-unhandled://x");
+  const auto unhandled = open("vexo-unhandled://x");
   ASSERT_TRUE(unhandled.has_value());
   EXPECT_FALSE(unhandled->empty());
 
-  EXPECT_EQ(host.open_url(std::string("https://example.com/\0file:///etc/passwd", 39)),
+  EXPECT_EQ(open(std::string("https://example.com/\0file:///etc/passwd", 39), true),
             std::optional<std::string>("the address contains a NUL character"));
   EXPECT_EQ(recorder->opened(2).size(), 2u);
 }
@@ -112,11 +144,15 @@ TEST_F(GtkFacilityHostTest, RevealsItemsThroughTheFileManagerOrOpensTheirFolder)
   const std::string item = *scratch + "/plan 1.pdf";
   std::ofstream(item) << "%PDF-1.4\n";
   GtkFacilityHost host(window_, content_);
+  const auto reveal = [&host](const std::string& path, bool refused_at_once = false) {
+    return request([&](HostCompletion done) { host.reveal_item(path, std::move(done)); },
+                   refused_at_once);
+  };
   const auto before = recorder->opened(0).size();
   {
     FileManagerStandIn file_manager;
     ASSERT_TRUE(file_manager.serving()) << "needs a session bus (run under dbus-run-session)";
-    EXPECT_EQ(host.reveal_item(item), std::nullopt);
+    EXPECT_EQ(reveal(item), std::nullopt);
     ASSERT_EQ(file_manager.shown().size(), 1u);
     char* uri = g_filename_to_uri(item.c_str(), nullptr, nullptr);
     EXPECT_EQ(file_manager.shown()[0], uri);
@@ -124,7 +160,7 @@ TEST_F(GtkFacilityHostTest, RevealsItemsThroughTheFileManagerOrOpensTheirFolder)
   }
   // With no file manager on the bus, the folder opens with its default handler instead (GIO
   // hands a local folder to the handler as a path).
-  EXPECT_EQ(host.reveal_item(item), std::nullopt);
+  EXPECT_EQ(reveal(item), std::nullopt);
   const auto opened = recorder->opened(before + 1);
   ASSERT_EQ(opened.size(), before + 1);
   EXPECT_EQ(opened.back(), *scratch);
@@ -132,9 +168,12 @@ TEST_F(GtkFacilityHostTest, RevealsItemsThroughTheFileManagerOrOpensTheirFolder)
 
 TEST_F(GtkFacilityHostTest, RefusesToRevealWhatIsNotThere) {
   GtkFacilityHost host(window_, content_);
-  EXPECT_EQ(host.reveal_item(*scratch + "/missing.pdf"),
+  const auto reveal = [&host](const std::string& path) {
+    return request([&](HostCompletion done) { host.reveal_item(path, std::move(done)); }, true);
+  };
+  EXPECT_EQ(reveal(*scratch + "/missing.pdf"),
             "no such file or directory: " + *scratch + "/missing.pdf");
-  const auto relative = host.reveal_item(".");
+  const auto relative = reveal(".");
   ASSERT_TRUE(relative.has_value());
   EXPECT_NE(relative->find("absolute"), std::string::npos) << *relative;
 }

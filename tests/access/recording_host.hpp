@@ -1,8 +1,11 @@
-// A FacilityHost that records what reaches it, so tests can tell refused calls never did.
+// A FacilityHost that records what reaches it, so tests can tell refused calls never did. It
+// completes desktop requests at once, or, with `hold_requests`, keeps their completions for the
+// test to finish later, as a real desktop answers after the call has returned.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/facility_host.hpp"
@@ -16,6 +19,9 @@ class RecordingHost : public FacilityHost {
   std::string open_url_error;
   std::string reveal_item_error;
 
+  bool hold_requests = false;
+  std::vector<HostCompletion> held;
+
   int snapshots_taken = 0;
   std::vector<std::string> opened_urls;
   std::vector<std::string> revealed_paths;
@@ -24,13 +30,21 @@ class RecordingHost : public FacilityHost {
     ++snapshots_taken;
     return snapshot;
   }
-  std::optional<std::string> open_url(const std::string& url) override {
+  void open_url(const std::string& url, HostCompletion done) override {
     opened_urls.push_back(url);
-    return failure(open_url_error);
+    answer(std::move(done), open_url_error);
   }
-  std::optional<std::string> reveal_item(const std::string& path) override {
+  void reveal_item(const std::string& path, HostCompletion done) override {
     revealed_paths.push_back(path);
-    return failure(reveal_item_error);
+    answer(std::move(done), reveal_item_error);
+  }
+
+  void answer(HostCompletion done, const std::string& error) {
+    if (hold_requests) {
+      held.push_back(std::move(done));
+    } else {
+      done(failure(error));
+    }
   }
 
   static std::optional<std::string> failure(const std::string& text) {

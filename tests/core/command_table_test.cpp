@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "test_peer.hpp"
@@ -40,7 +41,8 @@ class CommandTable : public ::testing::Test {
     CommandCall call{command, std::move(arguments), [done](CallOutcome outcome) {
                        done->set_value({std::move(outcome), std::this_thread::get_id()});
                      }};
-    EXPECT_EQ(dispatch(std::move(call), endpoint_), DispatchResult::kTaken);
+    EXPECT_EQ(dispatch(std::move(call), std::make_shared<const ServiceEndpoint>(endpoint_)),
+              DispatchResult::kTaken);
     return future;
   }
 
@@ -189,6 +191,40 @@ TEST_F(CommandTable, CallsRunOnWorkerThreadsSideBySide) {
   EXPECT_NE(a.thread, b.thread);
   EXPECT_EQ(peer_->connections_accepted(), 2u);
   EXPECT_EQ(peer_->requests().size(), 2u);
+}
+
+TEST_F(CommandTable, TheTaskHoldsTheSharedEndpointUntilItCompletes) {
+  peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, R"({"latest":"1.1.0"})"));
+  auto endpoint = std::make_shared<const ServiceEndpoint>(endpoint_);
+  const std::weak_ptr<const ServiceEndpoint> watched = endpoint;
+  auto done = std::make_shared<std::promise<CallOutcome>>();
+  std::future<CallOutcome> finished = done->get_future();
+  CommandCall call{"fetch_version", std::string("{}"),
+                   [done](CallOutcome outcome) { done->set_value(std::move(outcome)); }};
+  ASSERT_EQ(dispatch(std::move(call), std::move(endpoint)), DispatchResult::kTaken);
+  // The caller keeps nothing: only the task holds the endpoint now.
+  ASSERT_EQ(finished.wait_for(10s), std::future_status::ready);
+  const CallOutcome outcome = finished.get();
+  EXPECT_TRUE(outcome.ok) << outcome.json;
+  EXPECT_EQ(outcome.json, R"({"latest":"1.1.0"})");
+  // ...and lets go of it once the task is over (bounded wait for the thread to wind down).
+  for (int i = 0; i < 1000 && !watched.expired(); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(watched.expired());
+}
+
+TEST(SharedBuiltinEndpoint, IsHeldOnceForEveryCall) {
+  const std::shared_ptr<const ServiceEndpoint> first = shared_builtin_endpoint();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, shared_builtin_endpoint());
+  EXPECT_EQ(first->base, builtin_endpoint().base);
+  EXPECT_EQ(first->root_certificates_pem, builtin_endpoint().root_certificates_pem);
+  // An unknown name by reference to the built-in endpoint is declined without calling anything.
+  bool completed = false;
+  CommandCall call{"nope", std::string("{}"), [&completed](CallOutcome) { completed = true; }};
+  EXPECT_EQ(dispatch(std::move(call), builtin_endpoint()), DispatchResult::kNotFound);
+  EXPECT_FALSE(completed);
 }
 
 }  // namespace

@@ -111,6 +111,37 @@ describe('the Kelvaro window', () => {
     assert.equal(replaced, true);
   });
 
+  test('setters the page puts on Object.prototype never see the bridge key', async () => {
+    const seen = await app.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const names = ['args', 'bytes', 'command', 'key'];
+      const seen = [];
+      const hasOwn = Object.prototype.hasOwnProperty;
+      for (const name of names) {
+        Object.defineProperty(Object.prototype, name, {
+          configurable: true,
+          get() { return undefined; },
+          set(value) {
+            seen.push({ name, key: this && this.key, keys: Object.keys(this ?? {}) });
+            Object.defineProperty(this, name, { value, writable: true, enumerable: true,
+                                                configurable: true });
+          },
+        });
+      }
+      const restore = () => { for (const name of names) delete Object.prototype[name]; };
+      Promise.all([
+        window.__VEXO__.invoke('fetch_version', { extra: 1 }),
+        window.__VEXO__.invoke('generate_plan', new Uint8Array([1, 2])).catch((e) => e),
+        window.__VEXO__.invoke('nope').catch((e) => e),
+      ]).then((answers) => { restore(); done({ seen, answers }); },
+              (error) => { restore(); done({ seen, error: String(error) }); });`);
+    assert.equal(seen.error, undefined);
+    assert.deepEqual(seen.seen, [], 'no page setter ran for the bridge message');
+    assert.deepEqual(seen.answers[0], { latest: '1.2.0', notes: 'e2e' });
+    assert.match(seen.answers[1], /used a bytes payload$/);
+    assert.equal(seen.answers[2], 'Command nope not found');
+  });
+
   test('navigation away from the private origin is refused', async () => {
     await app.execute(`location.href = 'https://127.0.0.1:9/elsewhere'; return null;`);
     await sleep(1000);

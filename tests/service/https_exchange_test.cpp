@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <utility>
 
+#include "scoped_environment.hpp"
 #include "service/builtin_roots.hpp"
 #include "test_peer.hpp"
 
@@ -138,6 +141,10 @@ TEST_P(PostRedirect, ChangesToABodilessGetOnlyFor301To303) {
   EXPECT_EQ(requests[1].method, GetParam().method_after);
   EXPECT_EQ(requests[1].body, GetParam().body_kept ? *post.json_body : "");
   EXPECT_EQ(requests[1].has_header("content-length"), GetParam().body_kept);
+  EXPECT_EQ(requests[1].has_header("content-type"), GetParam().body_kept);
+  if (GetParam().body_kept) {
+    EXPECT_EQ(requests[1].header("content-type"), "application/json");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, PostRedirect,
@@ -146,6 +153,107 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PostRedirect,
                                            PostRedirectCase{303, "GET", false},
                                            PostRedirectCase{307, "POST", true},
                                            PostRedirectCase{308, "POST", true}));
+
+TEST_F(HttpsExchange, ARelativeLocationIsResolvedAgainstTheCurrentAddress) {
+  peer_->set_answer("GET", "/api/start", ScriptedAnswer::redirect(302, "next?page=2"));
+  peer_->set_answer("GET", "/api/next?page=2", ScriptedAnswer::json(200, "\"end\""));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/api/start"));
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).body, "\"end\"");
+  const auto requests = peer_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/api/next?page=2");
+}
+
+struct FinalRedirectionCase {
+  const char* name;
+  ScriptedAnswer answer;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const FinalRedirectionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FinalRedirection : public HttpsExchange,
+                         public ::testing::WithParamInterface<FinalRedirectionCase> {};
+
+TEST_P(FinalRedirection, IsHandedOverAsTheAnswer) {
+  peer_->set_answer("GET", "/api/version", GetParam().answer);
+  peer_->set_answer("*", "/moved", ScriptedAnswer::json(200, "{}"));
+  const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/api/version"));
+  ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).status, GetParam().answer.status);
+  EXPECT_EQ(std::get<HttpsAnswer>(result).body, GetParam().answer.body);
+  EXPECT_EQ(peer_->requests().size(), 1u);
+}
+
+ScriptedAnswer with_location(int status, std::string location, std::string body) {
+  ScriptedAnswer answer = ScriptedAnswer::text(status, "text/plain", std::move(body));
+  answer.headers.emplace_back("Location", std::move(location));
+  return answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FinalRedirection,
+    ::testing::Values(
+        FinalRedirectionCase{"FoundWithoutLocation",
+                             ScriptedAnswer::text(302, "text/plain", "nowhere")},
+        FinalRedirectionCase{"FoundWithEmptyLocation", with_location(302, "", "nowhere")},
+        FinalRedirectionCase{"MultipleChoices", with_location(300, "/moved", "pick one")},
+        FinalRedirectionCase{"NotModified", with_location(304, "/moved", "")}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A plain http hop would repeat the plan unencrypted, to a peer whose certificate nobody checks.
+TEST_F(HttpsExchange, ARedirectionToPlainHttpFailsAsSendingWithoutLeavingTls) {
+  for (const int status : {302, 307}) {
+    SCOPED_TRACE(status);
+    const std::string plain = "http://127.0.0.1:" + std::to_string(peer_->port()) + "/moved";
+    peer_->set_answer("POST", "/api/plan", ScriptedAnswer::redirect(status, plain));
+    peer_->set_answer("*", "/moved", ScriptedAnswer::json(200, "{}"));
+    const std::size_t connections_before = peer_->connections_accepted();
+    const std::size_t requests_before = peer_->requests().size();
+    const HttpsRequest post = request(HttpMethod::kPost, "/api/plan");
+    const ExchangeResult result = perform_exchange(post);
+    ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+    EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+    EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+              "error sending request for url (" + post.url + ")");
+    EXPECT_EQ(peer_->requests().size(), requests_before + 1);
+    EXPECT_EQ(peer_->connections_accepted(), connections_before + 1);
+  }
+}
+
+TEST_F(HttpsExchange, APlainHttpAddressIsNeverContacted) {
+  HttpsRequest r = request(HttpMethod::kGet, "");
+  r.url = "http://127.0.0.1:" + std::to_string(peer_->port()) + "/api/version";
+  const ExchangeResult result = perform_exchange(r);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + r.url + ")");
+  EXPECT_EQ(peer_->connections_accepted(), 0u);
+}
+
+// Each hop alone would fit the limit; together they do not.
+TEST_F(HttpsExchange, OneDeadlineCoversEveryRedirection) {
+  ScriptedAnswer first = ScriptedAnswer::redirect(307, peer_->origin() + "/second");
+  first.head_delay = 600ms;
+  ScriptedAnswer second = ScriptedAnswer::redirect(307, peer_->origin() + "/done");
+  second.head_delay = 600ms;
+  peer_->set_answer("*", "/api/plan", first);
+  peer_->set_answer("*", "/second", second);
+  peer_->set_answer("*", "/done", ScriptedAnswer::json(200, "{}"));
+  const HttpsRequest post = request(HttpMethod::kPost, "/api/plan", 1s);
+  const ExchangeResult result = perform_exchange(post);
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + post.url + ")");
+  for (const auto& sent : peer_->requests()) {
+    EXPECT_NE(sent.target, "/done");
+  }
+}
 
 struct FailureCase {
   const char* name;
@@ -242,6 +350,13 @@ TEST_P(UntrustedPeer, IsRejectedDuringSending) {
 INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedPeer, ::testing::Values("otherhost", "selfsigned"));
 
 TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
+  // The system's store, pointed at the development CA by every variable that could name it, is
+  // not consulted.
+  testing::ScopedEnvironment environment;
+  const std::string ca_file = testing::dev_ca_file("ca.pem");
+  ASSERT_TRUE(environment.set("SSL_CERT_FILE", ca_file));
+  ASSERT_TRUE(environment.set("SSL_CERT_DIR", testing::dev_ca_file("")));
+  ASSERT_TRUE(environment.set("CURL_CA_BUNDLE", ca_file));
   // The public roots alone do not vouch for the development CA's certificate.
   std::string mozilla_only;
   for (std::string_view pem : builtin_root_certificates()) {

@@ -94,8 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                    " at line 1 column 5"},
         RejectCase{"LoneSurrogateEscape", R"(["\ud800"])", " at line 1 column 9"},
         RejectCase{"RawControlInString", "[\"a\nb\"]", " at line 2 column 0"},
-        RejectCase{"NumberOutOfRange", "[1e400]",
-                   "number overflow parsing '1e400' at line 1 column 6"},
+        RejectCase{"NumberOutOfRange", "[1e400]", "number overflow at line 1 column 6"},
+        // The description never repeats the number, however long.
+        RejectCase{"HundredThousandDigits", "[" + std::string(100000, '9') + "]",
+                   "number overflow at line 1 column 100001"},
         RejectCase{"NaNIsNoJson", "NaN", " at line 1 column 1"},
         RejectCase{"Depth129", nested_arrays(129),
                    "nesting deeper than 128 levels at line 1 column 129"},

@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Characters, StringText,
                                            StringCase{"6×19+FC", "\"6×19+FC\""},
                                            StringCase{"吊装方案 😀", "\"吊装方案 😀\""}));
 
+TEST(LossyStringText, ReplacesIllFormedBytesAndEscapesTheSameWay) {
+  EXPECT_EQ(to_json_string_lossy("Command \"a\xff\"\n not found"),
+            "\"Command \\\"a\xEF\xBF\xBD\\\"\\n not found\"");
+  EXPECT_EQ(to_json_string_lossy("吊装方案"), to_json_string("吊装方案"));
+}
+
 TEST(TreeText, IsCompactWithMembersInAscendingKeyOrder) {
   const nlohmann::json tree = nlohmann::json::parse(
       R"({"b":[1,-2,18446744073709551615,1.0,2.5e-7,null,true,false],"a":{"z":"x","m":{}},"":[]})");

@@ -1,9 +1,6 @@
 // The proxy environment variables, end to end: real libcurl, a real CONNECT tunnel on loopback
-// and real TLS through it to the fake service.
-//
-// The variables are process-wide. googletest runs the tests of one process one after another
-// and nothing in this executable starts exchanges in the background, so setting them in a
-// fixture and restoring them afterwards is safe; CTest's parallel runs are separate processes.
+// and real TLS through it to the fake service. Nothing in this executable starts exchanges in the
+// background, so the variables can be changed for the length of a test.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "connect_proxy.hpp"
+#include "scoped_environment.hpp"
 #include "service/https_exchange.hpp"
 #include "service/messages.hpp"
 #include "service/service_queries.hpp"
@@ -38,11 +36,9 @@ constexpr const char* kVersionBody = R"({"latest":"1.1.0"})";
 class ProxyEnvironment : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every variable is remembered here, so that the cases' own settings are undone too.
     for (const char* name : kProxyVariables) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name,
-                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
+      ASSERT_TRUE(environment_.unset(name)) << name;
     }
     std::string error;
     peer_ = testing::start_peer(error);
@@ -50,16 +46,6 @@ class ProxyEnvironment : public ::testing::Test {
     peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, kVersionBody));
     proxy_ = ConnectProxy::start(error);
     ASSERT_NE(proxy_, nullptr) << error;
-  }
-
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
   }
 
   // The CONNECT target naming the fake service.
@@ -82,7 +68,7 @@ class ProxyEnvironment : public ::testing::Test {
     return gone != nullptr ? gone->address() : "http://127.0.0.1:1";
   }
 
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::ScopedEnvironment environment_;
   std::unique_ptr<testing::FakeHttpsService> peer_;
   std::unique_ptr<ConnectProxy> proxy_;
   std::string roots_ = testing::read_text_file(testing::dev_ca_file("ca.pem"));

@@ -1,5 +1,4 @@
 #include "connect_proxy.hpp"
-#include "loopback_listener.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -54,13 +53,10 @@ std::unique_ptr<ConnectProxy> ConnectProxy::start(std::string& error,
                                                   const ConnectProxyOptions& options) {
   std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
   proxy->options_ = options;
-  const LoopbackListener listener = listen_on_loopback(0, error);
-  if (listener.fd < 0) {
+  if (!proxy->server_.start(
+          0, [raw = proxy.get()](int client_fd) { raw->serve_connection(client_fd); }, error)) {
     return nullptr;
   }
-  proxy->listen_fd_ = listener.fd;
-  proxy->port_ = listener.port;
-  proxy->acceptor_ = std::thread([raw = proxy.get()] { raw->accept_loop(); });
   return proxy;
 }
 
@@ -69,70 +65,16 @@ ConnectProxy::~ConnectProxy() {
 }
 
 void ConnectProxy::stop() {
-  stopping_ = true;
-  if (acceptor_.joinable()) {
-    acceptor_.join();
-  }
-  if (listen_fd_ >= 0) {
-    close(listen_fd_);
-    listen_fd_ = -1;
-  }
-  std::list<Worker> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (Worker& worker : workers) {
-    worker.thread.join();
-  }
+  server_.stop();
 }
 
 std::string ConnectProxy::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return "http://127.0.0.1:" + std::to_string(port());
 }
 
 std::vector<std::string> ConnectProxy::connect_targets() const {
   std::lock_guard lock(mutex_);
   return connect_targets_;
-}
-
-void ConnectProxy::accept_loop() {
-  while (!stopping_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
-      reap_finished_workers();
-      continue;
-    }
-    const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) {
-      continue;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(mutex_);
-    workers_.push_back(Worker{std::thread([this, connection, done] {
-                                serve_connection(connection);
-                                close(connection);
-                                *done = true;
-                              }),
-                              done});
-  }
-}
-
-void ConnectProxy::reap_finished_workers() {
-  std::list<Worker> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (*it->done) {
-        finished.splice(finished.end(), workers_, it++);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (Worker& worker : finished) {
-    worker.thread.join();
-  }
 }
 
 void ConnectProxy::serve_connection(int client_fd) {
@@ -180,7 +122,7 @@ void ConnectProxy::serve_connection(int client_fd) {
 bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& head_end) {
   const auto deadline = Clock::now() + kHeadLimit;
   char chunk[4096];
-  while (!stopping_ && Clock::now() < deadline && buffer.size() <= kMaxHeadBytes) {
+  while (!server_.stopping() && Clock::now() < deadline && buffer.size() <= kMaxHeadBytes) {
     const std::size_t blank_line = buffer.find("\r\n\r\n");
     if (blank_line != std::string::npos) {
       head_end = blank_line + 4;
@@ -204,7 +146,7 @@ bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& he
 bool ConnectProxy::send_all(int socket_fd, const char* data, std::size_t size) {
   const auto deadline = Clock::now() + kWriteLimit;
   while (size > 0) {
-    if (stopping_ || Clock::now() >= deadline) {
+    if (server_.stopping() || Clock::now() >= deadline) {
       return false;
     }
     const ssize_t sent = send(socket_fd, data, size, MSG_NOSIGNAL);
@@ -239,7 +181,7 @@ int ConnectProxy::open_tunnel(const std::string& target) {
   }
   if (errno == EINPROGRESS) {
     const auto deadline = Clock::now() + kConnectLimit;
-    while (!stopping_ && Clock::now() < deadline) {
+    while (!server_.stopping() && Clock::now() < deadline) {
       pollfd waiting{target_fd, POLLOUT, 0};
       if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) > 0) {
         int failure = 0;
@@ -263,7 +205,7 @@ void ConnectProxy::relay(int client_fd, int target_fd) {
   bool open[2] = {true, true};
   auto last_traffic = Clock::now();
   char chunk[16 * 1024];
-  while (!stopping_ && (open[0] || open[1]) && Clock::now() - last_traffic < kIdleLimit) {
+  while (!server_.stopping() && (open[0] || open[1]) && Clock::now() - last_traffic < kIdleLimit) {
     pollfd waiting[2] = {{from[0], static_cast<short>(open[0] ? POLLIN : 0), 0},
                          {from[1], static_cast<short>(open[1] ? POLLIN : 0), 0}};
     if (poll(waiting, 2, static_cast<int>(kPollStep.count())) <= 0) {

@@ -4,15 +4,14 @@
 // destroyed.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "loopback_server.hpp"
 
 namespace vexo::testing {
 
@@ -30,7 +29,7 @@ class ConnectProxy {
   ConnectProxy(const ConnectProxy&) = delete;
   ConnectProxy& operator=(const ConnectProxy&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   // "http://127.0.0.1:PORT", the form the proxy environment variables take.
   std::string address() const;
 
@@ -42,29 +41,20 @@ class ConnectProxy {
   void stop();
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
   ConnectProxy() = default;
-  void accept_loop();
   void serve_connection(int client_fd);
   bool read_head(int client_fd, std::string& buffer, std::size_t& head_end);
   bool send_all(int socket_fd, const char* data, std::size_t size);
   int open_tunnel(const std::string& target);
   void relay(int client_fd, int target_fd);
-  void reap_finished_workers();
 
   ConnectProxyOptions options_;
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
 
-  mutable std::mutex mutex_;  // guards everything below
+  mutable std::mutex mutex_;  // guards connect_targets_
   std::vector<std::string> connect_targets_;
-  std::list<Worker> workers_;
+
+  // Last, so that its connection threads end before anything they use goes.
+  LoopbackServer server_;
 };
 
 }  // namespace vexo::testing

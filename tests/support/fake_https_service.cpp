@@ -1,5 +1,4 @@
 #include "fake_https_service.hpp"
-#include "loopback_listener.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -7,7 +6,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -143,43 +141,27 @@ std::unique_ptr<FakeHttpsService> FakeHttpsService::start(const FakeServiceOptio
   }
   SSL_CTX_set_alpn_select_cb(service->context_, &FakeHttpsService::select_protocol, service.get());
 
-  const LoopbackListener listener = listen_on_loopback(options.port, error);
-  if (listener.fd < 0) {
+  if (!service->server_.start(
+          options.port, [raw = service.get()](int socket_fd) { raw->serve_connection(socket_fd); },
+          error)) {
     return nullptr;
   }
-  service->listen_fd_ = listener.fd;
-  service->port_ = listener.port;
-  service->acceptor_ = std::thread([raw = service.get()] { raw->accept_loop(); });
   return service;
 }
 
 FakeHttpsService::~FakeHttpsService() {
   stop();
-  if (listen_fd_ >= 0) {
-    close(listen_fd_);
-  }
   if (context_ != nullptr) {
     SSL_CTX_free(context_);
   }
 }
 
 void FakeHttpsService::stop() {
-  stopping_ = true;
-  if (acceptor_.joinable()) {
-    acceptor_.join();
-  }
-  std::list<Worker> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (Worker& worker : workers) {
-    worker.thread.join();
-  }
+  server_.stop();
 }
 
 std::string FakeHttpsService::origin() const {
-  return "https://127.0.0.1:" + std::to_string(port_);
+  return "https://127.0.0.1:" + std::to_string(port());
 }
 
 void FakeHttpsService::set_answer(const std::string& method, const std::string& target,
@@ -235,64 +217,19 @@ int FakeHttpsService::select_protocol(SSL* /*ssl*/, const unsigned char** out,
   return http11 ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
 }
 
-void FakeHttpsService::accept_loop() {
-  // Writing to a client that has gone must fail with EPIPE, not end the process. The mask is
-  // per thread and every connection thread inherits it from this one.
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-  while (!stopping_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
-      reap_finished_workers();
-      continue;
-    }
-    const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) {
-      continue;
-    }
-    ++connections_accepted_;
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(mutex_);
-    workers_.push_back(Worker{std::thread([this, connection, done] {
-                                serve_connection(connection);
-                                *done = true;
-                              }),
-                              done});
-  }
-}
-
-void FakeHttpsService::reap_finished_workers() {
-  std::list<Worker> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      auto next = std::next(it);
-      if (*it->done) {
-        finished.splice(finished.end(), workers_, it);
-      }
-      it = next;
-    }
-  }
-  for (Worker& worker : finished) {
-    worker.thread.join();
-  }
-}
-
 bool FakeHttpsService::wait_io(int socket_fd, short events) {
   pollfd waiting{socket_fd, events, 0};
   poll(&waiting, 1, static_cast<int>(kPollStep.count()));
-  return !stopping_;
+  return !server_.stopping();
 }
 
 bool FakeHttpsService::pause(std::chrono::milliseconds duration) {
   const auto until = std::chrono::steady_clock::now() + duration;
-  while (!stopping_ && std::chrono::steady_clock::now() < until) {
+  while (!server_.stopping() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
         kPollStep, until - std::chrono::steady_clock::now()));
   }
-  return !stopping_;
+  return !server_.stopping();
 }
 
 bool FakeHttpsService::handshake(SSL* ssl, int socket_fd) {
@@ -467,7 +404,7 @@ void FakeHttpsService::serve_connection(int socket_fd) {
   SSL* ssl = SSL_new(context_);
   if (ssl != nullptr && SSL_set_fd(ssl, socket_fd) == 1 && handshake(ssl, socket_fd)) {
     std::string buffer;
-    while (!stopping_) {
+    while (!server_.stopping()) {
       RecordedRequest request;
       if (!read_request(ssl, socket_fd, buffer, request)) {
         break;
@@ -483,7 +420,6 @@ void FakeHttpsService::serve_connection(int socket_fd) {
     SSL_shutdown(ssl);
   }
   SSL_free(ssl);
-  close(socket_fd);
 }
 
 }  // namespace vexo::testing

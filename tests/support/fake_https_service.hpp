@@ -2,18 +2,17 @@
 // target, every request recorded. Every wait is bounded and the server stops when destroyed.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "loopback_server.hpp"
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
@@ -71,7 +70,7 @@ class FakeHttpsService {
   FakeHttpsService(const FakeHttpsService&) = delete;
   FakeHttpsService& operator=(const FakeHttpsService&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   // "https://127.0.0.1:PORT"
   std::string origin() const;
 
@@ -83,7 +82,7 @@ class FakeHttpsService {
                           const std::string& final_target);
 
   std::vector<RecordedRequest> requests() const;
-  std::size_t connections_accepted() const { return connections_accepted_.load(); }
+  std::size_t connections_accepted() const { return server_.connections_accepted(); }
   // The application protocols each client offered in its TLS handshake, comma-separated.
   std::vector<std::string> offered_protocols() const;
 
@@ -91,13 +90,7 @@ class FakeHttpsService {
   void stop();
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
   FakeHttpsService() = default;
-  void accept_loop();
   void serve_connection(int socket_fd);
   bool handshake(SSL* ssl, int socket_fd);
   bool read_request(SSL* ssl, int socket_fd, std::string& buffer, RecordedRequest& request);
@@ -108,23 +101,19 @@ class FakeHttpsService {
   int read_some(SSL* ssl, int socket_fd, char* data, int size);
   bool write_all(SSL* ssl, int socket_fd, std::string_view data);
   ScriptedAnswer answer_for(const RecordedRequest& request) const;
-  void reap_finished_workers();
 
   static int select_protocol(SSL* ssl, const unsigned char** out, unsigned char* out_length,
                              const unsigned char* in, unsigned int in_length, void* self);
 
   SSL_CTX* context_ = nullptr;
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> connections_accepted_{0};
-  std::thread acceptor_;
 
-  mutable std::mutex mutex_;  // guards everything below
+  mutable std::mutex mutex_;  // guards the three below
   std::map<std::string, ScriptedAnswer> answers_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::string> offered_protocols_;
-  std::list<Worker> workers_;
+
+  // Last, so that its connection threads end before anything they use goes.
+  LoopbackServer server_;
 };
 
 }  // namespace vexo::testing

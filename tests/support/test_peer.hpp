@@ -39,7 +39,8 @@ inline ServiceEndpoint endpoint_for(const FakeHttpsService& peer) {
   return ServiceEndpoint{peer.origin() + "/api", read_text_file(dev_ca_file("ca.pem"))};
 }
 
-// An address on which nothing listens (the port of a socket that was bound and closed).
+// A base address whose connections are refused: its port is held, bound but not listening, for
+// the whole test process, so no other process can start listening there.
 std::string unreachable_base();
 
 }  // namespace vexo::testing

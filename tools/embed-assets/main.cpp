@@ -99,13 +99,22 @@ const Asset* page_script(const std::vector<Asset>& assets) {
   return first_script;
 }
 
+// A C++ string literal that reads back as `text` byte for byte. Only letters, digits and plain
+// punctuation are copied; every other byte (quotes, backslashes, '?' of a trigraph, control and
+// non-ASCII bytes) becomes a three-digit octal escape, which no following character can extend.
+// The literal is one line of printable ASCII, so it is also safe inside a line comment.
 std::string cpp_string(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
-    if (c == '"' || c == '\\') {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' && c != '?') {
+      out.push_back(c);
+    } else {
       out.push_back('\\');
+      out.push_back(static_cast<char>('0' + (byte >> 6)));
+      out.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+      out.push_back(static_cast<char>('0' + (byte & 7)));
     }
-    out.push_back(c);
   }
   return out + "\"";
 }
@@ -164,7 +173,7 @@ int main(int argc, char** argv) {
       std::cerr << "embed-assets: Brotli failed on " << assets[i].key << "\n";
       return 1;
     }
-    out << "// " << assets[i].key << ": " << assets[i].bytes.size() << " bytes\n"
+    out << "// " << cpp_string(assets[i].key) << ": " << assets[i].bytes.size() << " bytes\n"
         << "constexpr unsigned char kAsset" << i << "[] = {\n";
     write_bytes(out, *compressed);
     out << "};\n\n";

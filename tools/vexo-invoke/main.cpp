@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
   call.complete = [&finished](vexo::CallOutcome result) { finished.set_value(std::move(result)); };
 
   vexo::CallOutcome result;
-  if (vexo::dispatch(std::move(call), invocation.endpoint) == vexo::DispatchResult::kNotFound) {
+  auto endpoint = std::make_shared<const vexo::ServiceEndpoint>(std::move(invocation.endpoint));
+  if (vexo::dispatch(std::move(call), std::move(endpoint)) == vexo::DispatchResult::kNotFound) {
     result = {false, vexo::to_json_string(vexo::not_found_message(invocation.command))};
   } else {
     result = outcome.get();

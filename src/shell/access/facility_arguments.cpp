@@ -2,39 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/call_arguments.hpp"
+
 namespace vexo::shell {
-namespace {
-
-ArgumentError invalid(std::string_view operation, std::string_view key, const std::string& why) {
-  return {"invalid args `" + std::string(key) + "` for command `" + std::string(operation) +
-          "`: " + why};
-}
-
-}  // namespace
 
 std::variant<std::string, ArgumentError> text_argument(const CallArguments& arguments,
                                                        std::string_view operation,
                                                        std::string_view key) {
-  const std::string op(operation), name(key);
-  const auto* text = std::get_if<std::string>(&arguments);
-  if (text == nullptr) {
-    return invalid(operation, key,
-                   "command " + op + " expected a value for key " + name +
-                       " but the IPC call used a bytes payload");
+  Outcome<nlohmann::json> value = argument_value(arguments, operation, key);
+  if (const auto* failure = std::get_if<Failure>(&value)) {
+    return ArgumentError{invalid_args(key, operation, failure->text)};
   }
-  const auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) {
-    return invalid(operation, key, "the arguments are not valid JSON");
+  auto& found = std::get<nlohmann::json>(value);
+  if (!found.is_string()) {
+    return ArgumentError{invalid_args(
+        key, operation,
+        "expected a string for key " + std::string(key) + ", found " + found.type_name())};
   }
-  if (!parsed.is_object() || !parsed.contains(name)) {
-    return invalid(operation, key, "command " + op + " missing required key " + name);
-  }
-  const auto& value = parsed.at(name);
-  if (!value.is_string()) {
-    return invalid(operation, key,
-                   "expected a string for key " + name + ", found " + value.type_name());
-  }
-  return value.get<std::string>();
+  return std::move(found.get_ref<std::string&>());
 }
 
 }  // namespace vexo::shell

@@ -1,5 +1,6 @@
 // Reads the one text argument an opener operation takes. The arguments are tiny, so they are
-// decoded on the main thread; failures read like the command table's own argument failures.
+// decoded on the main thread. A missing argument fails in the command table's own words (one shared
+// reader); only the type check is the opener's.
 #pragma once
 
 #include <string>

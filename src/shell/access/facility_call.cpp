@@ -1,6 +1,9 @@
 #include "shell/access/facility_call.hpp"
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "app_config.hpp"
 #include "shell/access/facility_arguments.hpp"
@@ -24,34 +27,45 @@ CallOutcome failure(const std::string& text) {
   return {false, encode(json(text))};
 }
 
-CallOutcome from_host(const std::optional<std::string>& error) {
-  return error ? failure(*error) : success(nullptr);
+// The host reports once; should a host break that contract (or report through two copies of
+// the completion), the page is still answered only once.
+HostCompletion from_host(Completion complete) {
+  auto pending = std::make_shared<Completion>(std::move(complete));
+  return [pending](std::optional<std::string> error) {
+    if (!*pending) {
+      return;
+    }
+    const Completion once = std::exchange(*pending, nullptr);
+    once(error ? failure(*error) : success(nullptr));
+  };
 }
 
-CallOutcome open_url(const CallArguments& arguments, FacilityHost& host) {
+void open_url(const CallArguments& arguments, FacilityHost& host, Completion complete) {
   constexpr std::string_view kOp = "opener.open_url";
   auto url = text_argument(arguments, kOp, "url");
   if (const auto* error = std::get_if<ArgumentError>(&url)) {
-    return failure(error->text);
+    complete(failure(error->text));
+    return;
   }
   const auto& address = std::get<std::string>(url);
   if (!url_in_opener_scope(address)) {
-    return failure(url_refused_message(address));
+    complete(failure(url_refused_message(address)));
+    return;
   }
-  return from_host(host.open_url(address));
+  host.open_url(address, from_host(std::move(complete)));
 }
 
-CallOutcome reveal_item(const CallArguments& arguments, FacilityHost& host) {
+void reveal_item(const CallArguments& arguments, FacilityHost& host, Completion complete) {
   auto path = text_argument(arguments, "opener.reveal_item", "path");
   if (const auto* error = std::get_if<ArgumentError>(&path)) {
-    return failure(error->text);
+    complete(failure(error->text));
+    return;
   }
-  return from_host(host.reveal_item(std::get<std::string>(path)));
+  host.reveal_item(std::get<std::string>(path), from_host(std::move(complete)));
 }
 
-}  // namespace
-
-CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host) {
+// The operations that answer from what the host holds now.
+std::optional<CallOutcome> reading(FacilityOp op, FacilityHost& host) {
   switch (op) {
     case FacilityOp::kWindowTitle:
       return success(host.window_snapshot().title);
@@ -82,9 +96,7 @@ CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, Facil
     case FacilityOp::kAppIdentifier:
       return success(std::string(config::kAppConfig.identity.identifier));
     case FacilityOp::kOpenerOpenUrl:
-      return open_url(arguments, host);
     case FacilityOp::kOpenerRevealItem:
-      return reveal_item(arguments, host);
     case FacilityOp::kWindowSetTitle:
     case FacilityOp::kWindowSetSize:
     case FacilityOp::kWindowSetPosition:
@@ -93,9 +105,30 @@ CallOutcome run_facility_op(FacilityOp op, const CallArguments& arguments, Facil
     case FacilityOp::kOpenerOpenPath:
       break;
   }
-  // No grant exists for these, so the check refuses them first; should one ever slip through,
-  // it is still refused rather than run.
-  return failure(access_refused_message(facility_op_name(op)));
+  return std::nullopt;
+}
+
+}  // namespace
+
+void run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host,
+                     Completion complete) {
+  if (auto outcome = reading(op, host)) {
+    complete(std::move(*outcome));
+    return;
+  }
+  switch (op) {
+    case FacilityOp::kOpenerOpenUrl:
+      open_url(arguments, host, std::move(complete));
+      return;
+    case FacilityOp::kOpenerRevealItem:
+      reveal_item(arguments, host, std::move(complete));
+      return;
+    default:  // the readings are answered above
+      break;
+  }
+  // No grant exists for the others, so the check refuses them first; should one ever slip
+  // through, it is still refused rather than run.
+  complete(failure(access_refused_message(facility_op_name(op))));
 }
 
 }  // namespace vexo::shell

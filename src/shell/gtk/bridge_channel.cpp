@@ -5,12 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "shell/bridge_key.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/call_router.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/link_interceptor.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/link_interceptor.hpp"
 
 namespace vexo::shell::gtk {
 namespace {
@@ -68,38 +69,53 @@ std::optional<std::string> string_member(JSCValue* object, const char* name) {
   return std::string(text.get());
 }
 
-std::optional<RawBytes> bytes_member(JSCValue* object, const char* name) {
+bool has_array_member(JSCValue* object, const char* name) {
   auto member = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!member || !jsc_value_is_array(member.get())) {
-    return std::nullopt;
-  }
-  auto length = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(member.get(), "length"));
-  const auto count = static_cast<guint>(jsc_value_to_int32(length.get()));
-  RawBytes bytes;
-  bytes.reserve(count);
-  for (guint i = 0; i < count; ++i) {
-    auto item =
-        GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(member.get(), i));
-    bytes.push_back(static_cast<std::uint8_t>(jsc_value_to_int32(item.get()) & 0xff));
-  }
-  return bytes;
+  return member && jsc_value_is_array(member.get());
 }
 
-// Reads only what the bridge script posts: {key, command, args: JSON text} or {.., bytes: [..]}.
-// The arguments stay text here; commands decode them on their own task.
-PostedCall read_posted_call(JSCValue* message) {
+}  // namespace
+
+// The key is read and checked before anything else, so a message without it costs nothing more.
+// A byte payload is never walked here: no command or facility takes one, so only its presence
+// is passed on, as an empty marker that the receiver refuses with its own text.
+PostedCall read_posted_call(JSCValue* message, std::string_view key) {
   PostedCall call;
   if (!jsc_value_is_object(message)) {
     return call;
   }
   call.key = string_member(message, "key");
+  if (!call.key || !bridge_key_matches(key, *call.key)) {
+    return call;
+  }
   call.command = string_member(message, "command");
   if (auto text = string_member(message, "args")) {
     call.arguments = CallArguments(std::move(*text));
-  } else if (auto bytes = bytes_member(message, "bytes")) {
-    call.arguments = CallArguments(std::move(*bytes));
+  } else if (has_array_member(message, "bytes")) {
+    call.arguments = CallArguments(RawBytes{});
   }
   return call;
+}
+
+namespace {
+
+void route_posted(const BridgeChannel& channel, PostedCall posted, const Completion& complete) {
+  if (auto refusal = refusal_reason(posted, channel.key)) {
+    complete(failure_text(*refusal));
+    return;
+  }
+  if (channel.host == nullptr) {
+    complete(failure_text("call refused: the window is not ready"));
+    return;
+  }
+  // The one place calls leave the bridge.
+  channel.router(RoutedCall{.command = std::move(*posted.command),
+                            .arguments = std::move(*posted.arguments),
+                            // WebKit does not report the sender; see RoutedCall::origin.
+                            .origin = channel.origin,
+                            .window_label = channel.window_label,
+                            .complete = complete},
+                 *channel.host, *channel.endpoint);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -108,25 +124,31 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message,
   auto* reply = new Reply{ReplyPtr(webkit_script_message_reply_ref(script_reply)),
                           GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))};
   auto pending = std::make_shared<PendingReply>(reply);
-  Completion complete = [pending](CallOutcome outcome) { pending->complete(std::move(outcome)); };
-
-  PostedCall posted = read_posted_call(message);
-  if (auto refusal = refusal_reason(posted, channel.key)) {
-    complete(failure_text(*refusal));
-    return TRUE;
+  const Completion complete = [pending](CallOutcome outcome) {
+    pending->complete(std::move(outcome));
+  };
+  // Nothing may be thrown through GLib. Should routing fail, the call still ends, with the
+  // reason; a completion that already ran makes this one a no-op.
+  try {
+    route_posted(channel, read_posted_call(message, channel.key), complete);
+  } catch (const std::exception& error) {
+    try {
+      complete(failure_text(std::string("call refused: ") + error.what()));
+    } catch (...) {
+    }
   }
-  if (channel.host == nullptr) {
-    complete(failure_text("call refused: the window is not ready"));
-    return TRUE;
-  }
-  // The one place calls leave the bridge.
-  channel.router(RoutedCall{.command = std::move(*posted.command),
-                            .arguments = std::move(*posted.arguments),
-                            .origin = channel.origin,
-                            .window_label = channel.window_label,
-                            .complete = std::move(complete)},
-                 *channel.host, *channel.endpoint);
   return TRUE;  // answered now or later, always exactly once
+}
+
+// Top frame only, at document start, and only for pages of the private origin.
+void add_page_script(WebKitUserContentManager* manager, const std::string& source,
+                     const std::string& origin) {
+  const std::string allowed_pages = origin + "/*";
+  const char* const allow_list[] = {allowed_pages.c_str(), nullptr};
+  BoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 }  // namespace
@@ -138,25 +160,11 @@ void install_bridge(WebKitUserContentManager* manager, const BridgeChannel& chan
   const std::string signal = "script-message-with-reply-received::" + handler_name;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message),
                    const_cast<BridgeChannel*>(&channel));
-
-  // Top frame only, at document start, and only for pages of the private origin.
-  const std::string allowed_pages = channel.origin + "/*";
-  const char* const allow_list[] = {allowed_pages.c_str(), nullptr};
-  const std::string source = bridge_script(channel.key);
-  BoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
-  webkit_user_content_manager_add_script(manager, script.get());
+  add_page_script(manager, bridge_script(channel.key), channel.origin);
 }
 
 void install_link_interceptor(WebKitUserContentManager* manager, const std::string& origin) {
-  const std::string allowed_pages = origin + "/*";
-  const char* const allow_list[] = {allowed_pages.c_str(), nullptr};
-  const std::string source(kLinkInterceptorScript);
-  BoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
-  webkit_user_content_manager_add_script(manager, script.get());
+  add_page_script(manager, std::string(kLinkInterceptorScript), origin);
 }
 
 }  // namespace vexo::shell::gtk

@@ -5,8 +5,10 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 
 #include "service/service_endpoint.hpp"
+#include "shell/bridge_protocol.hpp"
 #include "shell/desktop_app.hpp"
 
 namespace vexo::shell::gtk {
@@ -19,6 +21,11 @@ struct BridgeChannel {
   const ServiceEndpoint* endpoint = nullptr;
   FacilityHost* host = nullptr;  // set once the window exists, before the page loads
 };
+
+// Reads what the bridge script posts: {key, command, args: JSON text} or {.., bytes: [..]}. When
+// the key is missing or wrong nothing else is read. The arguments stay text here; commands decode
+// them on their own task.
+PostedCall read_posted_call(JSCValue* message, std::string_view key);
 
 // Injects the bridge script and handles its messages. `channel` must outlive `manager`.
 void install_bridge(WebKitUserContentManager* manager, const BridgeChannel& channel);

@@ -2,7 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "shell/gtk/gobject_ptr.hpp"
 
@@ -28,36 +30,74 @@ std::string theme_of(GtkWidget* widget) {
 }
 
 // The launch context lets the desktop hand focus to the opened program.
-std::optional<std::string> launch_default_for_uri(GtkWindow* window, const char* uri) {
-  auto context = GObjectPtr<GdkAppLaunchContext>::adopt(
-      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window))));
-  GError* raw_error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context.get()), &raw_error)) {
-    return std::nullopt;
-  }
-  const GErrorPtr error(raw_error);
-  return std::string(error ? error->message : "the address could not be opened");
+GObjectPtr<GAppLaunchContext> launch_context(GtkWindow* window) {
+  return GObjectPtr<GAppLaunchContext>::adopt(G_APP_LAUNCH_CONTEXT(
+      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window)))));
 }
 
-bool show_in_file_manager(const char* uri) {
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<HostCompletion> done(static_cast<HostCompletion*>(data));
   GError* raw_error = nullptr;
-  auto bus =
-      GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-  if (!bus) {
-    g_clear_error(&raw_error);
-    return false;
+  if (g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
+    (*done)(std::nullopt);
+    return;
   }
-  const char* uris[] = {uri, nullptr};
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, &raw_error);
+  const GErrorPtr error(raw_error);
+  (*done)(std::string(error ? error->message : "the address could not be opened"));
+}
+
+// GIO calls on_launched exactly once, on the main loop, which then owns the completion.
+void launch_default_for_uri(const GObjectPtr<GAppLaunchContext>& context, const char* uri,
+                            HostCompletion done) {
+  g_app_info_launch_default_for_uri_async(uri, context.get(), nullptr, on_launched,
+                                          new HostCompletion(std::move(done)));
+}
+
+// One reveal on its way: first the file manager service on the session bus, else the folder
+// that holds the item with its default handler.
+struct Reveal {
+  std::string item_uri;
+  std::string folder_uri;  // empty when the folder has no URI
+  GObjectPtr<GAppLaunchContext> context;
+  HostCompletion done;
+};
+
+void open_folder_instead(std::unique_ptr<Reveal> reveal) {
+  if (reveal->folder_uri.empty()) {
+    reveal->done(std::string("the folder of the item cannot be shown"));
+    return;
+  }
+  launch_default_for_uri(reveal->context, reveal->folder_uri.c_str(), std::move(reveal->done));
+}
+
+void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  GError* raw_error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error);
+  g_clear_error(&raw_error);
   if (reply == nullptr) {
-    g_clear_error(&raw_error);
-    return false;
+    open_folder_instead(std::move(reveal));
+    return;
   }
   g_variant_unref(reply);
-  return true;
+  reveal->done(std::nullopt);
+}
+
+void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  GError* raw_error = nullptr;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &raw_error));
+  g_clear_error(&raw_error);
+  if (!bus) {
+    open_folder_instead(std::move(reveal));
+    return;
+  }
+  const char* uris[] = {reveal->item_uri.c_str(), nullptr};
+  GVariant* parameters = g_variant_new("(^ass)", uris, "");
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", parameters, nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, on_shown,
+                         reveal.release());
 }
 
 }  // namespace
@@ -95,37 +135,40 @@ WindowSnapshot GtkFacilityHost::window_snapshot() {
   return snapshot;
 }
 
-std::optional<std::string> GtkFacilityHost::open_url(const std::string& url) {
+void GtkFacilityHost::open_url(const std::string& url, HostCompletion done) {
   // The launcher reads a C string: an address cut short at a NUL would not be the one checked.
   if (url.find('\0') != std::string::npos) {
-    return std::string("the address contains a NUL character");
+    done(std::string("the address contains a NUL character"));
+    return;
   }
-  return launch_default_for_uri(window_, url.c_str());
+  launch_default_for_uri(launch_context(window_), url.c_str(), std::move(done));
 }
 
-std::optional<std::string> GtkFacilityHost::reveal_item(const std::string& path) {
+void GtkFacilityHost::reveal_item(const std::string& path, HostCompletion done) {
   if (path.find('\0') != std::string::npos) {
-    return std::string("the path contains a NUL character");
+    done(std::string("the path contains a NUL character"));
+    return;
   }
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-    return "no such file or directory: " + path;
+    done("no such file or directory: " + path);
+    return;
   }
   GError* raw_error = nullptr;
   const GCharsPtr item_uri(g_filename_to_uri(path.c_str(), nullptr, &raw_error));
   if (!item_uri) {
     const GErrorPtr error(raw_error);
-    return std::string(error ? error->message : "the path cannot be shown");
+    done(std::string(error ? error->message : "the path cannot be shown"));
+    return;
   }
-  if (show_in_file_manager(item_uri.get())) {
-    return std::nullopt;
-  }
-  // Without a file manager service, open the folder that holds the item.
   const GCharsPtr folder(g_path_get_dirname(path.c_str()));
   const GCharsPtr folder_uri(g_filename_to_uri(folder.get(), nullptr, nullptr));
-  if (!folder_uri) {
-    return std::string("the folder of the item cannot be shown");
-  }
-  return launch_default_for_uri(window_, folder_uri.get());
+  auto* reveal = new Reveal{.item_uri = item_uri.get(),
+                            .folder_uri = folder_uri ? folder_uri.get() : "",
+                            .context = launch_context(window_),
+                            .done = std::move(done)};
+  // A file manager that is activated on demand may take a moment to start; the window stays
+  // responsive meanwhile.
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, reveal);
 }
 
 }  // namespace vexo::shell::gtk

@@ -1,10 +1,10 @@
 // The GTK side of the shell facilities the page may reach: readings of the main window and the
-// desktop's URL opener and file manager. Main thread only.
+// desktop's URL opener and file manager. Main thread only; the desktop requests run
+// asynchronously and complete on the main loop.
 #pragma once
 
 #include <gtk/gtk.h>
 
-#include <optional>
 #include <string>
 
 #include "shell/facility_host.hpp"
@@ -18,8 +18,8 @@ class GtkFacilityHost final : public FacilityHost {
   GtkFacilityHost(GtkWindow* window, GtkWidget* content) : window_(window), content_(content) {}
 
   WindowSnapshot window_snapshot() override;
-  std::optional<std::string> open_url(const std::string& url) override;
-  std::optional<std::string> reveal_item(const std::string& path) override;
+  void open_url(const std::string& url, HostCompletion done) override;
+  void reveal_item(const std::string& path, HostCompletion done) override;
 
  private:
   GtkWindow* window_;

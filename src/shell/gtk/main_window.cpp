@@ -31,8 +31,10 @@ GObjectPtr<GtkWindow> make_main_window(const config::WindowConfig& config, GtkWi
   }
   gtk_window_set_resizable(window.get(), config.resizable);
   gtk_window_set_decorated(window.get(), config.decorated);
-  // A resizable GTK window can be maximised; there is no separate switch to honour.
-  static_cast<void>(config.maximizable);
+  // A resizable GTK window can always be maximised: there is no separate switch to honour.
+  static_assert(
+      config::kAppConfig.main_window.maximizable == config::kAppConfig.main_window.resizable,
+      "GTK cannot keep a resizable window from being maximised");
   auto icon = app_icon();
   gtk_window_set_icon(window.get(), icon.get());
   gtk_container_add(GTK_CONTAINER(window.get()), content);

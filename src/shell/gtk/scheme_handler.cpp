@@ -2,7 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "lib/task.hpp"
@@ -40,13 +42,22 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& handler = *static_cast<const SchemeHandler*>(data);
   auto held = GObjectPtr<WebKitURISchemeRequest>::retain(request);
   std::string address = webkit_uri_scheme_request_get_uri(request);
-  spawn_task([&handler, held = std::move(held), address = std::move(address)]() mutable {
-    auto answer = answer_asset_request(handler.assets, address, handler.origin);
-    // The request is touched, and released, only on the main context.
-    invoke_on_main([held = std::move(held), answer = std::move(answer)]() mutable {
-      finish(held.get(), std::move(answer));
+  try {
+    spawn_task([&handler, held, address = std::move(address)]() mutable {
+      auto answer = answer_asset_request(handler.assets, address, handler.origin);
+      // The request is touched, and released, only on the main context.
+      invoke_on_main([held = std::move(held), answer = std::move(answer)]() mutable {
+        finish(held.get(), std::move(answer));
+      });
     });
-  });
+  } catch (const std::exception& error) {
+    // No thread could be started. Nothing may be thrown through GLib: the request still ends,
+    // with the reason.
+    const std::string reason = std::string("the page asset could not be loaded: ") + error.what();
+    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, reason.c_str());
+    webkit_uri_scheme_request_finish_error(request, failure);
+    g_error_free(failure);
+  }
 }
 
 }  // namespace

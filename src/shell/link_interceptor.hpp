@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace vexo::shell::gtk {
+namespace vexo::shell {
 
 inline constexpr std::string_view kLinkInterceptorScript = R"js((() => {
   const schemes = new Set(['http:', 'https:', 'mailto:', 'tel:']);
@@ -42,4 +42,4 @@ inline constexpr std::string_view kLinkInterceptorScript = R"js((() => {
 })();
 )js";
 
-}  // namespace vexo::shell::gtk
+}  // namespace vexo::shell
