@@ -1,7 +1,6 @@
 #include "lib/command_table.hpp"
 
 #include <array>
-#include <chrono>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -16,12 +15,6 @@
 
 namespace vexo {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds kPlanTimeLimit = 120s;
-constexpr std::chrono::milliseconds kVersionTimeLimit = 10s;
-constexpr std::chrono::milliseconds kOptionsTimeLimit = 15s;
 
 constexpr std::string_view kGeneratePlan = "generate_plan";
 constexpr std::string_view kPayloadKey = "payload";
@@ -74,7 +67,7 @@ struct CommandRow {
 };
 
 constexpr std::array<CommandRow, 3> kCommandTable = {{
-    {"generate_plan", &run_generate_plan},
+    {kGeneratePlan, &run_generate_plan},
     {"fetch_version", &run_fetch_version},
     {"fetch_options", &run_fetch_options},
 }};
@@ -150,6 +143,11 @@ std::shared_ptr<const ServiceEndpoint> shared_builtin_endpoint() {
 
 std::string not_found_message(const std::string& command) {
   return "Command " + command + " not found";
+}
+
+CallOutcome not_found_outcome(const std::string& command) {
+  // The name comes from the page and need not be valid UTF-8; the answer must be valid JSON.
+  return CallOutcome{false, to_json_string_lossy(not_found_message(command))};
 }
 
 }  // namespace vexo

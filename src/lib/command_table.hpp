@@ -20,7 +20,8 @@ struct CallOutcome {
   std::string json;
 };
 
-// Invoked exactly once, on a worker thread; the caller hops back to its own thread if it must.
+// Invoked exactly once, normally on a worker thread (on the caller's thread only when no thread
+// could be started); the caller hops back to its own thread if it must.
 using Completion = std::function<void(CallOutcome)>;
 
 // The arguments as the page sent them: JSON text (decoded on the worker, never on the caller's
@@ -38,7 +39,7 @@ enum class DispatchResult { kTaken, kNotFound };
 
 // Matches the name byte for byte; on a match starts the command as its own task (no queue, no
 // limit) and returns kTaken at once. On kNotFound the completion has not been called: the caller
-// completes the call with not_found_message(). The task shares `endpoint` (never null) and keeps
+// completes the call with not_found_outcome(). The task shares `endpoint` (never null) and keeps
 // it alive until it completes, so the endpoint's root certificates are never copied per call.
 DispatchResult dispatch(CommandCall call, std::shared_ptr<const ServiceEndpoint> endpoint);
 
@@ -49,7 +50,8 @@ DispatchResult dispatch(CommandCall call, const ServiceEndpoint& endpoint);
 // The built-in endpoint, held once for every task that uses it.
 std::shared_ptr<const ServiceEndpoint> shared_builtin_endpoint();
 
-// "Command NAME not found".
+// "Command NAME not found", and the failed outcome that carries it.
 std::string not_found_message(const std::string& command);
+CallOutcome not_found_outcome(const std::string& command);
 
 }  // namespace vexo

@@ -10,6 +10,9 @@
 
 namespace vexo {
 
+// The whole exchange, from sending to the last byte of the answer, may take this long.
+inline constexpr std::chrono::milliseconds kPlanTimeLimit = std::chrono::seconds(120);
+
 // POST base + "/plan". Failure: the user-visible message (a fixed prefix and the cause, the
 // service's own `detail` text, or the status and body of a failed answer).
 Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,

@@ -10,6 +10,10 @@
 
 namespace vexo {
 
+// Each query's whole exchange may take this long.
+inline constexpr std::chrono::milliseconds kVersionTimeLimit = std::chrono::seconds(10);
+inline constexpr std::chrono::milliseconds kOptionsTimeLimit = std::chrono::seconds(15);
+
 // GET base + "/version". The status is not looked at: any body that is one JSON value is the
 // answer. Failure: the user-visible message.
 Outcome<nlohmann::json> fetch_version(const ServiceEndpoint& endpoint,

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   vexo::CallOutcome result;
   auto endpoint = std::make_shared<const vexo::ServiceEndpoint>(std::move(invocation.endpoint));
   if (vexo::dispatch(std::move(call), std::move(endpoint)) == vexo::DispatchResult::kNotFound) {
-    result = {false, vexo::to_json_string(vexo::not_found_message(invocation.command))};
+    result = vexo::not_found_outcome(invocation.command);
   } else {
     result = outcome.get();
   }

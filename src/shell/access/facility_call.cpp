@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_config.hpp"
+#include "service/json_writer.hpp"
 #include "shell/access/facility_arguments.hpp"
 #include "shell/access/permission_table.hpp"
 #include "shell/access/url_scope.hpp"
@@ -24,7 +25,7 @@ CallOutcome success(const json& value) {
   return {true, encode(value)};
 }
 CallOutcome failure(const std::string& text) {
-  return {false, encode(json(text))};
+  return {false, to_json_string_lossy(text)};
 }
 
 // The host reports once; should a host break that contract (or report through two copies of

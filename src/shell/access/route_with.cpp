@@ -23,7 +23,7 @@ void route_call_with(RoutedCall call, FacilityHost& host, const CommandDispatche
   const std::string name = call.command;
   if (dispatch(CommandCall{std::move(call.command), std::move(call.arguments),
                            std::move(call.complete)}) == DispatchResult::kNotFound) {
-    complete({false, to_json_string_lossy(not_found_message(name))});
+    complete(not_found_outcome(name));
   }
 }
 
