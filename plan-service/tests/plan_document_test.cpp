@@ -7,7 +7,7 @@
 
 #include "catalogue.hpp"
 #include "embedded_catalogue.hpp"
-#include "pdf_inspection.hpp"
+#include "pdf_contents.hpp"
 
 namespace vexo::plan {
 namespace {

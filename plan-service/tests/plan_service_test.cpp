@@ -9,7 +9,7 @@
 #include <string>
 
 #include "embedded_catalogue.hpp"
-#include "pdf_inspection.hpp"
+#include "pdf_contents.hpp"
 
 namespace vexo::plan {
 namespace {

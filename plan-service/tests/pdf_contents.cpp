@@ -1,4 +1,4 @@
-#include "pdf_inspection.hpp"
+#include "pdf_contents.hpp"
 
 #include <unistd.h>
 
