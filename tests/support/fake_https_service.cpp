@@ -232,22 +232,24 @@ bool FakeHttpsService::pause(std::chrono::milliseconds duration) {
   return !server_.stopping();
 }
 
+bool FakeHttpsService::may_retry(SSL* ssl, int socket_fd, int result) {
+  switch (SSL_get_error(ssl, result)) {
+    case SSL_ERROR_WANT_READ:
+      return wait_io(socket_fd, POLLIN);
+    case SSL_ERROR_WANT_WRITE:
+      return wait_io(socket_fd, POLLOUT);
+    default:
+      return false;
+  }
+}
+
 bool FakeHttpsService::handshake(SSL* ssl, int socket_fd) {
   while (true) {
     const int result = SSL_accept(ssl);
     if (result == 1) {
       return true;
     }
-    const int reason = SSL_get_error(ssl, result);
-    if (reason == SSL_ERROR_WANT_READ) {
-      if (!wait_io(socket_fd, POLLIN)) {
-        return false;
-      }
-    } else if (reason == SSL_ERROR_WANT_WRITE) {
-      if (!wait_io(socket_fd, POLLOUT)) {
-        return false;
-      }
-    } else {
+    if (!may_retry(ssl, socket_fd, result)) {
       return false;  // e.g. the client refused our certificate
     }
   }
@@ -259,16 +261,7 @@ int FakeHttpsService::read_some(SSL* ssl, int socket_fd, char* data, int size) {
     if (result > 0) {
       return result;
     }
-    const int reason = SSL_get_error(ssl, result);
-    if (reason == SSL_ERROR_WANT_READ) {
-      if (!wait_io(socket_fd, POLLIN)) {
-        return 0;
-      }
-    } else if (reason == SSL_ERROR_WANT_WRITE) {
-      if (!wait_io(socket_fd, POLLOUT)) {
-        return 0;
-      }
-    } else {
+    if (!may_retry(ssl, socket_fd, result)) {
       return 0;
     }
   }
@@ -282,16 +275,7 @@ bool FakeHttpsService::write_all(SSL* ssl, int socket_fd, std::string_view data)
       data.remove_prefix(static_cast<std::size_t>(result));
       continue;
     }
-    const int reason = SSL_get_error(ssl, result);
-    if (reason == SSL_ERROR_WANT_READ) {
-      if (!wait_io(socket_fd, POLLIN)) {
-        return false;
-      }
-    } else if (reason == SSL_ERROR_WANT_WRITE) {
-      if (!wait_io(socket_fd, POLLOUT)) {
-        return false;
-      }
-    } else {
+    if (!may_retry(ssl, socket_fd, result)) {
       return false;
     }
   }

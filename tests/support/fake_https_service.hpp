@@ -92,6 +92,9 @@ class FakeHttpsService {
  private:
   FakeHttpsService() = default;
   void serve_connection(int socket_fd);
+  // After a failed TLS call: waits until the socket is ready when OpenSSL asks for that, and
+  // says whether to call again (false for a real error or a wait that ran out).
+  bool may_retry(SSL* ssl, int socket_fd, int result);
   bool handshake(SSL* ssl, int socket_fd);
   bool read_request(SSL* ssl, int socket_fd, std::string& buffer, RecordedRequest& request);
   bool respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer);
