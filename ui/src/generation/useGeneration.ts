@@ -13,6 +13,10 @@ export function useGeneration() {
   // One request at a time: the disabled button only takes effect after a render, so two
   // presses within one task would otherwise both start a call.
   const inFlight = useRef(false);
+  // Counts the presses and outcomes that put a new card at the head of the result column, so
+  // that the column can bring it into view.
+  const [reveal, setReveal] = useState(0);
+  const bumpReveal = () => setReveal((n) => n + 1);
 
   const cancelTimers = () => {
     timers.current.forEach(clearTimeout);
@@ -25,10 +29,12 @@ export function useGeneration() {
     const built = buildPayload(form);
     if (!built.ok) {
       setState((s) => gen.checkFailed(s, built.message));
+      bumpReveal();
       return;
     }
     inFlight.current = true;
     setState(gen.startRequest);
+    bumpReveal();
     cancelTimers();
     timers.current = gen.STAGE_DELAYS_MS.map((delay, i) =>
       setTimeout(() => setState((s) => gen.reachStage(s, i + 1)), delay),
@@ -38,16 +44,18 @@ export function useGeneration() {
         inFlight.current = false;
         cancelTimers();
         setState((s) => gen.succeed(s, answer));
+        bumpReveal();
       },
       (reason: unknown) => {
         inFlight.current = false;
         cancelTimers();
         setState((s) => gen.fail(s, errorText(reason)));
+        bumpReveal();
       },
     );
   };
 
   const dismissError = () => setState(gen.clearError);
 
-  return { state, generate, dismissError };
+  return { state, reveal, generate, dismissError };
 }

@@ -1,4 +1,5 @@
 import { useState } from 'preact/hooks';
+import type { Ref } from 'preact';
 import type { FormRecord, Option } from './formRecord';
 import { EYE_TYPE_OPTIONS, ROPE_OPTIONS, SCHEME_OPTIONS, SHACKLE_OPTIONS } from './formRecord';
 import { TEXT } from '../texts';
@@ -10,6 +11,7 @@ type ChoiceKey = 'scheme' | 'eye_type' | 'shackle_standard' | 'rope_type';
 interface Props {
   form: FormRecord;
   busy: boolean;
+  buttonRef: Ref<HTMLButtonElement>;
   onEdit: (change: Partial<FormRecord>) => void;
   onGenerate: () => void;
 }
@@ -73,7 +75,7 @@ function ChoiceField(props: {
   );
 }
 
-export function PlanForm({ form, busy, onEdit, onGenerate }: Props) {
+export function PlanForm({ form, busy, buttonRef, onEdit, onGenerate }: Props) {
   const [advanced, setAdvanced] = useState(false);
   const fieldProps = { form, onEdit };
   return (
@@ -120,7 +122,15 @@ export function PlanForm({ form, busy, onEdit, onGenerate }: Props) {
             </label>
           </div>
         )}
-        <button type="button" class="btn-primary w-full" disabled={busy} onClick={onGenerate}>
+        {/* Disabled by aria-disabled, not the disabled attribute: a disabled button drops the
+            keyboard focus to the document, so the next Tab would start again at the top. */}
+        <button
+          ref={buttonRef}
+          type="button"
+          class="btn-primary w-full"
+          aria-disabled={busy}
+          onClick={busy ? undefined : onGenerate}
+        >
           {busy ? <LoaderIcon class="size-4" /> : <SendIcon class="size-4" />}
           {busy ? TEXT.generating : TEXT.generate}
         </button>

@@ -13,7 +13,7 @@ export function EmptyCard() {
         <span>"{TEXT.generate}"</span>
         <span>{TEXT.emptyHintAfter}</span>
       </p>
-      <ul class="mt-4 text-xs text-slate-400 flex flex-col gap-1 w-full max-w-80 mx-auto text-left">
+      <ul class="mt-4 text-xs text-slate-500 flex flex-col gap-1 w-full max-w-80 mx-auto text-left">
         {TEXT.emptyPoints.map((point) => (
           <li key={point}>{point}</li>
         ))}

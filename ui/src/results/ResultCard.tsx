@@ -4,9 +4,9 @@ import { CheckIcon, DownloadIcon } from '../ui/icons';
 
 function FigureTile({ label, value, accent }: { label: string; value: string; accent?: boolean }) {
   return (
-    <div class="rounded-lg border border-slate-200 bg-slate-50 px-3 py-2.5">
+    <div class="min-w-0 rounded-lg border border-slate-200 bg-slate-50 px-3 py-2.5">
       <p class="text-[10px] text-slate-500 tracking-wide uppercase">{label}</p>
-      <p class={`text-lg font-bold mt-0.5 ${accent ? 'text-accent-500' : 'text-brand-800'}`}>{value}</p>
+      <p class={`text-lg font-bold mt-0.5 wrap-anywhere ${accent ? 'text-accent-500' : 'text-brand-800'}`}>{value}</p>
     </div>
   );
 }
@@ -17,10 +17,10 @@ export function ResultCard({ picked, onOpenPdf }: { picked: PickedView; onOpenPd
       <div class="flex items-start justify-between gap-3 mb-4">
         <div class="min-w-0">
           <p class="text-xs text-slate-500 tracking-wide">{TEXT.pickedCaption}</p>
-          <h2 class="text-xl font-bold text-brand-800 mt-1 break-words">{picked.title}</h2>
-          <p class="text-xs text-slate-500 mt-1">{picked.type}</p>
+          <h2 class="text-xl font-bold text-brand-800 mt-1 wrap-anywhere">{picked.title}</h2>
+          <p class="text-xs text-slate-500 mt-1 wrap-anywhere">{picked.type}</p>
         </div>
-        <p class="flex items-center gap-1 shrink-0 text-emerald-600 text-sm font-semibold">
+        <p class="flex items-center gap-1 shrink-0 text-emerald-700 text-sm font-semibold">
           <CheckIcon class="size-4" />
           <span>{TEXT.checkPassed}</span>
         </p>

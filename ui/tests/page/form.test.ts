@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import {
   SAMPLE_ANSWER,
@@ -10,16 +10,10 @@ import {
   openPage,
   screenshot,
   settle,
-  startFixture,
-  type PageFixture,
+  usePageFixture,
 } from './harness';
 
-let fixture: PageFixture;
-beforeAll(async () => {
-  fixture = await startFixture();
-});
-afterEach(async () => fixture.closePages());
-afterAll(async () => fixture.close());
+const fixture = usePageFixture();
 
 const SHOW_ADVANCED = '▶ 展开高级参数 (吊耳/卸扣/钢丝绳/风载)';
 const HIDE_ADVANCED = '▼ 隐藏高级参数';
@@ -30,7 +24,7 @@ const sentPayloads = async (page: Page) =>
 
 describe('the form', () => {
   it('offers every caption as the label of its control, with the placeholders and decimal hints', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     const fields = await page.locator('.field-input').evaluateAll((els) =>
       els.map((el) => ({
         label: (el as HTMLInputElement).labels?.[0]?.textContent,
@@ -52,7 +46,7 @@ describe('the form', () => {
   });
 
   it('lists the options of every drop-down in order, with the advanced section closed at start', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     expect(await page.getByLabel('吊耳型号').count()).toBe(0);
     await page.getByRole('button', { name: SHOW_ADVANCED }).click();
     const options = (label: string) =>
@@ -115,7 +109,7 @@ describe('the form', () => {
   });
 
   it('sends the ten members with the advanced defaults when the section was never opened', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, { ...VALID_FORM, project_name: '  反应釜 A  ', site_constraint: '' });
     await generateButton(page).click();
     const [payload] = await sentPayloads(page);
@@ -139,7 +133,7 @@ describe('the form', () => {
   });
 
   it('sends the chosen advanced values, also after the section is closed again, and keeps what was typed', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, { ...VALID_FORM, load_t: ' 12abc', radius_m: '.5', lift_height_m: '1e3', site_constraint: '西侧有高压线' });
     await page.getByLabel('吊装方案类型').selectOption('dual_crane');
     await page.getByRole('button', { name: SHOW_ADVANCED }).click();
@@ -175,7 +169,7 @@ describe('the form', () => {
     ['a negative radius', { radius_m: '-3' }, '起吊半径必须大于 0 米'],
     ['a zero height', { lift_height_m: '0' }, '起吊高度必须大于 0 米'],
   ])('with %s shows only the first failing check and sends nothing', async (_case, change, message) => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, { ...VALID_FORM, ...change });
     await generateButton(page).click();
     expect(await errorText(page)).toBe(message);
@@ -185,7 +179,7 @@ describe('the form', () => {
   });
 
   it('replaces the message on each press and leaves the boxes untouched', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await generateButton(page).click();
     expect(await errorText(page)).toBe('请填工程名称');
     await fillForm(page, { project_name: '塔器' });
@@ -197,7 +191,7 @@ describe('the form', () => {
   });
 
   it('does nothing on Enter in a box', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, VALID_FORM);
     await page.getByLabel('起吊高度 (米)').press('Enter');
     await page.waitForTimeout(100);
@@ -206,7 +200,7 @@ describe('the form', () => {
   });
 
   it('disables only the button while busy; edits then change only the next request', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, VALID_FORM);
     await generateButton(page).click();
     const button = generateButton(page);
@@ -229,7 +223,7 @@ describe('the form', () => {
   });
 
   it('sends one request for two presses within one task, and takes the next press once it has settled', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, VALID_FORM);
     // Both presses land before the page renders, so the disabled button cannot stop the second.
     const pressTwice = () =>
@@ -247,7 +241,7 @@ describe('the form', () => {
   });
 
   it('sends an infinite measure as null and shows the bridge rejection', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await fillForm(page, { ...VALID_FORM, load_t: 'Infinity', lift_height_m: '1e999' });
     await generateButton(page).click();
     const [payload] = await sentPayloads(page);
@@ -259,7 +253,7 @@ describe('the form', () => {
   });
 
   it('reaches every control with the keyboard in reading order', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await page.getByRole('button', { name: SHOW_ADVANCED }).click();
     await page.locator('body').click({ position: { x: 5, y: 300 } });
     const order: string[] = [];
@@ -279,7 +273,7 @@ describe('the form', () => {
   });
 
   it('shows the focus halo on a text box and on the button, with no browser outline', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     await page.getByLabel('工程名称').focus();
     const field = () =>
       page.getByLabel('工程名称').evaluate((el) => {

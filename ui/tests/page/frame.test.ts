@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
@@ -11,17 +11,11 @@ import {
   openPage,
   screenshot,
   settle,
-  startFixture,
+  usePageFixture,
   waitSettled,
-  type PageFixture,
 } from './harness';
 
-let fixture: PageFixture;
-beforeAll(async () => {
-  fixture = await startFixture();
-});
-afterEach(async () => fixture.closePages());
-afterAll(async () => fixture.close());
+const fixture = usePageFixture();
 
 const ENGINE_LINE = ' · 方案由 Traskel 引擎生成 / 使用前请人工复核';
 
@@ -43,7 +37,7 @@ describe('document', () => {
   });
 
   it('declares the light scheme and fills the window', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     const look = await page.evaluate(() => {
       const html = getComputedStyle(document.documentElement);
       const root = document.getElementById('root')!;
@@ -65,7 +59,7 @@ describe('document', () => {
 
 describe('start-up queries', () => {
   it('calls both queries once, without arguments, neither waiting for the other', async () => {
-    const page = await openPage(fixture, { script: { fetch_version: undefined!, fetch_options: undefined! } });
+    const page = await openPage(fixture(), { script: { fetch_version: undefined!, fetch_options: undefined! } });
     await expect.poll(() => callsOf(page, 'fetch_version')).toEqual([{ command: 'fetch_version' }]);
     await expect.poll(() => callsOf(page, 'fetch_options')).toEqual([{ command: 'fetch_options' }]);
     // Both are still pending: the form works regardless.
@@ -87,7 +81,7 @@ describe('start-up queries', () => {
     ['latest is empty', { resolve: { latest: '' } }, null, ''],
     ['latest is no text', { resolve: { latest: 2 } }, null, '1.0.0'],
   ])('when %s', async (_case, answer, badge, footerVersion) => {
-    const page = await openPage(fixture, { script: { fetch_version: answer } });
+    const page = await openPage(fixture(), { script: { fetch_version: answer } });
     // Only once the answer has been handled does a missing badge mean anything.
     await waitSettled(page, 'fetch_version');
     const badges = page.locator('[data-badge]');
@@ -96,7 +90,7 @@ describe('start-up queries', () => {
   });
 
   it('shows the badge in the header with its look', async () => {
-    const page = await openPage(fixture, { script: { fetch_version: { resolve: { latest: '1.1.0' } } } });
+    const page = await openPage(fixture(), { script: { fetch_version: { resolve: { latest: '1.1.0' } } } });
     const badge = page.locator('[data-badge]');
     await badge.waitFor();
     const look = await badge.evaluate((el) => {
@@ -110,7 +104,7 @@ describe('start-up queries', () => {
 
 describe('frame look', () => {
   it('marks the header as drag region and its right group as exempt', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     const regions = await page.evaluate(() => {
       const header = document.querySelector('header')!;
       const region = (el: Element) => getComputedStyle(el).getPropertyValue('-webkit-app-region') || getComputedStyle(el).getPropertyValue('app-region');
@@ -128,7 +122,7 @@ describe('frame look', () => {
   });
 
   it('paints header, title, button and footer in the brand colours', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     const colours = await page.evaluate(() => {
       const style = (sel: string) => getComputedStyle(document.querySelector(sel)!);
       const button = [...document.querySelectorAll('button')].find((b) => b.textContent?.includes('生成吊装方案'))!;
@@ -159,7 +153,8 @@ describe('frame look', () => {
       buttonBg: 'rgb(27, 58, 91)',
       buttonText: 'rgb(255, 255, 255)',
       buttonRadius: '8px',
-      footer: 'rgb(148, 163, 184)',
+      // slate-600 rather than slate-400, which reads at only 2.6:1 on the page background.
+      footer: 'rgb(71, 85, 105)',
       label: 'rgb(71, 85, 105)',
       input: 'rgb(203, 213, 225)',
     });
@@ -173,7 +168,7 @@ function readCssName(): string {
 
 describe('layout', () => {
   async function showResult(width: number) {
-    const page = await openPage(fixture, { width });
+    const page = await openPage(fixture(), { width });
     await fillForm(page, VALID_FORM);
     await generateButton(page).click();
     await settle(page, 'generate_plan', 'resolve', SAMPLE_ANSWER);

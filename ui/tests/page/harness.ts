@@ -1,5 +1,5 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { expect } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -103,6 +103,21 @@ export async function startFixture(): Promise<PageFixture> {
       await browser.close();
       await server.close();
     },
+  };
+}
+
+// One browser and page server for the whole test file, every page closed after each test.
+// Returns a getter: the fixture exists only once the file's tests have started.
+export function usePageFixture(): () => PageFixture {
+  let fixture: PageFixture | undefined;
+  beforeAll(async () => {
+    fixture = await startFixture();
+  });
+  afterEach(async () => fixture?.closePages());
+  afterAll(async () => fixture?.close());
+  return () => {
+    if (!fixture) throw new Error('the page fixture has not started');
+    return fixture;
   };
 }
 

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import {
   SAMPLE_ANSWER,
@@ -11,21 +11,15 @@ import {
   openPage,
   screenshot,
   settle,
-  startFixture,
+  usePageFixture,
   waitSettled,
   type OpenOptions,
-  type PageFixture,
 } from './harness';
 
-let fixture: PageFixture;
-beforeAll(async () => {
-  fixture = await startFixture();
-});
-afterEach(async () => fixture.closePages());
-afterAll(async () => fixture.close());
+const fixture = usePageFixture();
 
 async function startRequest(options: OpenOptions = {}): Promise<Page> {
-  const page = await openPage(fixture, options);
+  const page = await openPage(fixture(), options);
   await fillForm(page, VALID_FORM);
   await generateButton(page).click();
   return page;
@@ -45,7 +39,7 @@ const figures = (page: Page) =>
 
 describe('empty state', () => {
   it('shows the empty card with its texts at start', async () => {
-    const page = await openPage(fixture);
+    const page = await openPage(fixture());
     expect(await cardKinds(page)).toEqual(['empty']);
     const card = page.locator('[data-card="empty"]');
     expect(await card.locator('p').allTextContents()).toEqual([
@@ -150,7 +144,7 @@ describe('result', () => {
     expect(await figures(page)).toEqual([['额定最大', '100 t'], ['选定臂长', '35.6 m'], ['工况额定', '30.0 t'], ['安全裕度', '41.7%']]);
     const colours = await card.locator('.grid > div > p:last-child').evaluateAll((ps) => ps.map((p) => getComputedStyle(p).color));
     expect(colours).toEqual(['rgb(13, 29, 48)', 'rgb(13, 29, 48)', 'rgb(13, 29, 48)', 'rgb(184, 64, 42)']);
-    expect(await card.getByText('校核通过').evaluate((el) => getComputedStyle(el.parentElement!).color)).toBe('rgb(5, 150, 105)');
+    expect(await card.getByText('校核通过').evaluate((el) => getComputedStyle(el.parentElement!).color)).toBe('rgb(4, 120, 87)');
     const tileLook = await card.locator('.grid > div').first().evaluate((tile) => {
       const s = getComputedStyle(tile);
       const label = getComputedStyle(tile.children[0]!);
@@ -235,7 +229,7 @@ describe('result', () => {
   });
 
   it('ignores a refusal of the opener', async () => {
-    const page = await openPage(fixture, { script: { 'opener.open_url': { reject: 'url not allowed' } } });
+    const page = await openPage(fixture(), { script: { 'opener.open_url': { reject: 'url not allowed' } } });
     await fillForm(page, VALID_FORM);
     await generateButton(page).click();
     await settle(page, 'generate_plan', 'resolve', SAMPLE_ANSWER);
@@ -320,7 +314,7 @@ describe('errors', () => {
   });
 
   it('tells the user plainly when the page runs without the native bridge', async () => {
-    const page = await openPage(fixture, { noBridge: true });
+    const page = await openPage(fixture(), { noBridge: true });
     await fillForm(page, VALID_FORM);
     await generateButton(page).click();
     await page.locator('[data-card="error"]').waitFor();
