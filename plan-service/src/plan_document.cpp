@@ -2,10 +2,10 @@
 
 #include <cairo-pdf.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "number_text.hpp"
 #include "option_lists.hpp"
 #include "plan_document_chart.hpp"
 #include "plan_document_text.hpp"
@@ -30,12 +30,6 @@ struct ContextRelease {
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
-}
-
-std::string Fixed(double value, int decimals) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
 }
 
 std::string LabelOr(std::span<const OptionEntry> options, const std::string& value) {

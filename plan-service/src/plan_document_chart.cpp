@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
+
+#include "number_text.hpp"
 
 namespace vexo::plan {
 namespace {
@@ -19,18 +20,6 @@ double NiceStep(double span, int count) {
     }
   }
   return 10.0 * magnitude;
-}
-
-std::string Number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
-}
-
-std::string Fixed(double value, int decimals) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
 }
 
 // Maps chart values onto the plotting box.
@@ -53,7 +42,7 @@ void DrawAxes(cairo_t* cairo, TextPainter& text, const Scale& scale, double x_st
     cairo_move_to(cairo, plot.x, scale.Y(y));
     cairo_line_to(cairo, plot.x + plot.width, scale.Y(y));
     cairo_stroke(cairo);
-    text.Draw(plot.x - 44, scale.Y(y) - 5, 40, Number(y), tick);
+    text.Draw(plot.x - 44, scale.Y(y) - 5, 40, Shortest(y), tick);
   }
   const TextStyle x_tick{7.5, false, kMuted, Align::kCenter};
   for (double x = 0; x <= scale.x_max + 1e-9; x += x_step) {
@@ -61,7 +50,7 @@ void DrawAxes(cairo_t* cairo, TextPainter& text, const Scale& scale, double x_st
     cairo_move_to(cairo, scale.X(x), plot.y);
     cairo_line_to(cairo, scale.X(x), plot.y + plot.height);
     cairo_stroke(cairo);
-    text.Draw(scale.X(x) - 20, plot.y + plot.height + 4, 40, Number(x), x_tick);
+    text.Draw(scale.X(x) - 20, plot.y + plot.height + 4, 40, Shortest(x), x_tick);
   }
   SetColor(cairo, kInk);
   cairo_set_line_width(cairo, 0.8);

@@ -4,10 +4,10 @@
 
 #include <pango/pangocairo.h>
 
+#include "plan_font.hpp"
+
 namespace vexo::plan {
 namespace {
-
-constexpr const char* kFontFamily = "Noto Sans CJK SC";
 
 struct GObjectRelease {
   void operator()(void* object) const { g_object_unref(object); }
@@ -49,7 +49,7 @@ double TextPainter::Layout(double x, double y, double width, std::string_view te
                            const TextStyle& style, bool paint) {
   std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_cairo_create_layout(cairo_));
   std::unique_ptr<PangoFontDescription, FontDescriptionRelease> font(pango_font_description_new());
-  pango_font_description_set_family(font.get(), kFontFamily);
+  pango_font_description_set_family(font.get(), kPlanFontFamily);
   pango_font_description_set_weight(font.get(),
                                     style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   // Absolute size: one cairo unit is one point on the PDF page.

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "child_process.hpp"
 
@@ -63,6 +65,42 @@ std::optional<PdfInspection> InspectPdf(const std::string& pdf) {
     inspection.page_texts.push_back(text->output);
   }
   return inspection;
+}
+
+std::optional<std::vector<PdfFont>> ListPdfFonts(const std::string& pdf) {
+  TemporaryPdf file(pdf);
+  if (file.path().empty()) {
+    return std::nullopt;
+  }
+  auto listing = Run({"/usr/bin/pdffonts", file.path()});
+  if (!listing || listing->exit_code != 0) {
+    return std::nullopt;
+  }
+  // Two heading lines, then: name, type (may hold blanks), encoding, emb, sub, uni, object, gen.
+  std::vector<PdfFont> fonts;
+  std::istringstream lines(listing->output);
+  std::string line;
+  for (int row = 0; std::getline(lines, line); ++row) {
+    std::istringstream words(line);
+    std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+    if (row < 2 || fields.empty()) {
+      continue;
+    }
+    if (fields.size() < 8) {
+      return std::nullopt;
+    }
+    const auto from_end = [&](size_t back) { return fields[fields.size() - back]; };
+    PdfFont font{.name = fields.front(),
+                 .type = "",
+                 .embedded = from_end(5) == "yes",
+                 .subset = from_end(4) == "yes",
+                 .has_to_unicode = from_end(3) == "yes"};
+    for (size_t i = 1; i + 6 < fields.size(); ++i) {
+      font.type += (font.type.empty() ? "" : " ") + fields[i];
+    }
+    fonts.push_back(std::move(font));
+  }
+  return fonts;
 }
 
 }  // namespace vexo::plan::testing

@@ -14,4 +14,16 @@ struct PdfInspection {
 
 std::optional<PdfInspection> InspectPdf(const std::string& pdf);
 
+// One row of pdffonts: a font the PDF uses.
+struct PdfFont {
+  std::string name;  // a subset carries a six-capital tag: "ABCDEF+Face"
+  std::string type;  // "CID TrueType", "Type 1C", ...
+  bool embedded = false;
+  bool subset = false;
+  bool has_to_unicode = false;  // the text can be copied out
+};
+
+// The fonts of the PDF as pdffonts lists them; nothing when the tool fails.
+std::optional<std::vector<PdfFont>> ListPdfFonts(const std::string& pdf);
+
 }  // namespace vexo::plan::testing

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "catalogue.hpp"
+#include "child_process.hpp"
 #include "embedded_catalogue.hpp"
 #include "pdf_contents.hpp"
+#include "plan_font.hpp"
 
 namespace vexo::plan {
 namespace {
 
 using testing::InspectPdf;
+using testing::ListPdfFonts;
+using testing::PdfFont;
 
 // pdftotext breaks lines where the layout wraps, so texts are compared without white space.
 std::string Squeezed(const std::string& text) {
@@ -99,6 +104,54 @@ TEST_F(PlanDocument, ATandemLiftAndOverlongTextsStillFitTheirPages) {
     EXPECT_NE(Squeezed(page).find(Squeezed(kDemonstrationNotice)), std::string::npos);
   }
   EXPECT_NE(Squeezed(inspection->page_texts.front()).find("双机抬吊"), std::string::npos);
+}
+
+// A plan embeds only the glyphs it shows: every font a subset (tagged "ABCDEF+"), embedded, and
+// mapped back to its characters so the Chinese text can be copied out of the viewer.
+TEST_F(PlanDocument, EveryPlanEmbedsOnlySubsetsOfItsFontsAndKeepsItsTextExtractable) {
+  struct Case {
+    Scheme scheme;
+    const char* code;
+  };
+  for (const Case& plan :
+       {Case{Scheme::kSingleCrane, "single_crane"}, Case{Scheme::kDualCrane, "dual_crane"}}) {
+    SCOPED_TRACE(plan.code);
+    const PlanRequest request = Request(plan.scheme, plan.code);
+    const Selection selection = Select(request);
+    auto pdf = RenderPlanPdf({request, selection, "0123456789abcdef0123456789abcdef", "2024"});
+    ASSERT_TRUE(pdf.has_value());
+    // The size is a benchmark figure, reported, not judged here.
+    RecordProperty(std::string("pdf_bytes_") + plan.code, static_cast<int>(pdf->size()));
+
+    auto fonts = ListPdfFonts(*pdf);
+    ASSERT_TRUE(fonts.has_value()) << "pdffonts could not read the plan";
+    ASSERT_FALSE(fonts->empty());
+    for (const PdfFont& font : *fonts) {
+      EXPECT_TRUE(font.embedded) << font.name;
+      EXPECT_TRUE(font.subset) << font.name;
+      EXPECT_TRUE(std::regex_search(font.name, std::regex("^[A-Z]{6}\\+"))) << font.name;
+      EXPECT_TRUE(font.has_to_unicode) << font.name;
+    }
+
+    auto inspection = InspectPdf(*pdf);
+    ASSERT_TRUE(inspection.has_value());
+    EXPECT_EQ(inspection->pages, 2);
+    const std::string first = Squeezed(inspection->page_texts.front());
+    EXPECT_NE(first.find("某石化厂反应釜吊装"), std::string::npos) << first;
+    EXPECT_NE(first.find(Squeezed("西侧有 10kV 高压线 / 地面软基")), std::string::npos) << first;
+    EXPECT_NE(Squeezed(inspection->page_texts.back()).find("计算依据"), std::string::npos);
+  }
+}
+
+// The plan's face must be installed and have TrueType outlines: a fallback to a CFF collection
+// still renders, but embeds about a megabyte of font program in every plan.
+TEST(PlanFont, IsAnInstalledFaceWithTrueTypeOutlines) {
+  auto match =
+      testing::Run({"/usr/bin/fc-match", "-f", "%{family}|%{fontformat}", kPlanFontFamily});
+  ASSERT_TRUE(match.has_value());
+  ASSERT_EQ(match->exit_code, 0);
+  EXPECT_NE(match->output.find(kPlanFontFamily), std::string::npos) << match->output;
+  EXPECT_TRUE(match->output.ends_with("|TrueType")) << match->output;
 }
 
 }  // namespace
