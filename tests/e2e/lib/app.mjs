@@ -40,12 +40,22 @@ async function x11(command, args) {
 export class AppSession {
   // Starts the application; `env` adds variables to its environment for this session only
   // (the driver starts it with the driver's own environment, so /usr/bin/env sets them).
-  static async start({ env = {} } = {}) {
+  // `exitStatusFile`, when given, receives the application's exit status once it has ended.
+  static async start({ env = {}, exitStatusFile } = {}) {
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
     const assignments = Object.entries(env).map(([name, value]) => `${name}=${value}`);
-    const binaryOptions = assignments.length
+    let binaryOptions = assignments.length
       ? { binary: '/usr/bin/env', args: [...assignments, required('VEXO_E2E_APP')] }
       : { binary: required('VEXO_E2E_APP'), args: [] };
+    if (exitStatusFile) {
+      // A shell waits for the application and writes down how it ended; the driver's own
+      // arguments pass through to the application.
+      binaryOptions = {
+        binary: '/bin/sh',
+        args: ['-c', 'out=$1; shift; "$@"; echo $? > "$out"', 'sh', exitStatusFile,
+               binaryOptions.binary, ...binaryOptions.args],
+      };
+    }
     const session = await driver.newSession({ 'webkitgtk:browserOptions': binaryOptions });
     await session.setTimeouts({ script: 30_000 });
     const app = new AppSession(session);
@@ -83,6 +93,28 @@ export class AppSession {
     const element = await this.session.findElement(selector);
     if (replace) await this.session.clear(element);
     await this.session.sendKeys(element, text);
+  }
+
+  // Presses keys on the real keyboard of the X display (XTEST), as a person at the window
+  // would: names as xdotool spells them ("Tab", "shift+Tab", "Return", "space").
+  async keys(...names) {
+    await x11('xdotool', ['key', '--delay', '120', ...names]);
+  }
+
+  // Types text on the real keyboard of the X display.
+  async typeText(text) {
+    await x11('xdotool', ['type', '--delay', '60', text]);
+  }
+
+  // Gives the window the keyboard focus, as a click on its title bar would.
+  async activate() {
+    await x11('xdotool', ['windowactivate', '--sync', await this.windowId()]);
+  }
+
+  // The focused element of the page: its id, or else its visible text.
+  focused() {
+    return this.execute(`const el = document.activeElement;
+      return el === document.body || !el ? 'body' : el.id || el.textContent.trim();`);
   }
 
   async click(selector) {
