@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "vexo/build_config.hpp"
+
 namespace vexo::config {
 
 struct VersionNumbers {
@@ -45,7 +47,8 @@ constexpr std::optional<VersionNumbers> parse_version(std::string_view text) {
   return VersionNumbers{numbers[0], numbers[1], numbers[2]};
 }
 
-inline constexpr std::string_view kVersionText = "1.0.0";
+// The project's version (CMakeLists.txt), the one source of every version the program shows.
+inline constexpr std::string_view kVersionText = build::kVersion;
 inline constexpr std::optional<VersionNumbers> kVersionNumbers = parse_version(kVersionText);
 static_assert(kVersionNumbers.has_value(), "the version must read MAJOR.MINOR.PATCH");
 

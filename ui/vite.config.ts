@@ -1,5 +1,6 @@
 import { defineConfig, type UserConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
+import { readClientVersion } from './scripts/client-version.mjs';
 import { readServiceBase } from './scripts/service-base.mjs';
 
 export default defineConfig((): UserConfig => {
@@ -12,6 +13,7 @@ export default defineConfig((): UserConfig => {
     oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
     define: {
       __VEXO_SERVICE_BASE__: JSON.stringify(base.value),
+      __VEXO_CLIENT_VERSION__: JSON.stringify(readClientVersion()),
     },
     build: {
       outDir: 'dist',

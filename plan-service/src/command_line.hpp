@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include "vexo/build_config.hpp"
+
 namespace vexo::plan {
 
 // How the service runs; port 0 asks the system for a free port.
@@ -14,7 +16,7 @@ struct ServiceSettings {
   int pdf_port = 0;
   std::string cert_path;
   std::string key_path;
-  std::string latest_version = "1.0.0";
+  std::string latest_version{build::kVersion};  // the client's own version: no update offered
   std::chrono::milliseconds plan_delay{0};
 };
 

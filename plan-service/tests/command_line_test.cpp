@@ -31,7 +31,7 @@ TEST(ParseCommandLine, DefaultsComeFromTheBuild) {
   EXPECT_NE(settings.https_port, settings.pdf_port);
   EXPECT_TRUE(settings.cert_path.ends_with("dev-ca/server.pem"));
   EXPECT_TRUE(settings.key_path.ends_with("dev-ca/server.key"));
-  EXPECT_EQ(settings.latest_version, "1.0.0");
+  EXPECT_EQ(settings.latest_version, build::kVersion);
   EXPECT_EQ(settings.plan_delay.count(), 0);
 }
 

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/json_reader.hpp"
+#include "json/json_reader.hpp"
+#include "json/utf8_lossy.hpp"
 #include "service/messages.hpp"
 #include "service/service_exchange.hpp"
-#include "service/utf8_lossy.hpp"
 
 namespace vexo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "service/outcome.hpp"
+#include "json/outcome.hpp"
 #include "service/plan_payload.hpp"
 #include "service/plan_response.hpp"
 #include "service/service_endpoint.hpp"

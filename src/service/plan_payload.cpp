@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/json_reader.hpp"
-#include "service/json_writer.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_writer.hpp"
 
 namespace vexo {
 namespace {

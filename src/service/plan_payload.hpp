@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/outcome.hpp"
+#include "json/outcome.hpp"
 
 namespace vexo {
 

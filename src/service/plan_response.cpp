@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "service/json_reader.hpp"
-#include "service/json_writer.hpp"
+#include "json/json_reader.hpp"
+#include "json/json_writer.hpp"
 
 namespace vexo {
 namespace {

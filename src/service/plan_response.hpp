@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/outcome.hpp"
+#include "json/outcome.hpp"
 
 namespace vexo {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/outcome.hpp"
 #include "service/https_exchange.hpp"
-#include "service/outcome.hpp"
 #include "service/service_endpoint.hpp"
 
 namespace vexo {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "service/json_reader.hpp"
+#include "json/json_reader.hpp"
 #include "service/messages.hpp"
 #include "service/service_exchange.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/outcome.hpp"
+#include "json/outcome.hpp"
 #include "service/service_endpoint.hpp"
 
 namespace vexo {

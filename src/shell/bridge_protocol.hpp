@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_table.hpp"
+#include "commands/call.hpp"
 
 namespace vexo::shell {
 
@@ -18,17 +18,7 @@ struct PostedCall {
   std::optional<CallArguments> arguments;
 };
 
-// Why the call must not reach the command table, or nothing when it may.
+// Why the call must not reach the dispatcher, or nothing when it may.
 std::optional<std::string> refusal_reason(const PostedCall& call, std::string_view key);
-
-// The reply to the page: {"ok":VALUE} or {"err":VALUE}, VALUE being the outcome's JSON text. The
-// bridge script resolves with the first and rejects with the second.
-std::string reply_envelope(const CallOutcome& outcome);
-
-// `text` as a JSON string (invalid UTF-8 replaced, never thrown).
-std::string json_string(std::string_view text);
-
-// A failed outcome whose value is the text as a JSON string.
-CallOutcome failure_text(std::string_view text);
 
 }  // namespace vexo::shell

@@ -4,35 +4,33 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
-#include "service/service_endpoint.hpp"
-#include "shell/call_router.hpp"
+#include "commands/call.hpp"
+#include "json/outcome.hpp"
 #include "shell/embedded_context.hpp"
 
 namespace vexo::shell {
 
-// Takes every call that carries the bridge key: facility operations to the permission check,
-// everything else to the command table.
-using CallRouter = void (*)(RoutedCall, FacilityHost&, const ServiceEndpoint&);
-
 // Starts from nothing: no menu, no tray, no hooks, no event handlers of the program's own.
 struct AppBuilder {
   bool url_opener = false;  // the desktop's URL opener and its link interceptor in every page
-  CallRouter router = nullptr;
-  const ServiceEndpoint* endpoint = nullptr;
+  // Answers the program's commands; the backend puts the permission check for its own
+  // facilities in front of it.
+  Dispatcher commands;
 
   AppBuilder& add_url_opener() {
     url_opener = true;
     return *this;
   }
-  AppBuilder& invoke_handler(CallRouter handler, const ServiceEndpoint& service) {
-    router = handler;
-    endpoint = &service;
+  AppBuilder& invoke_handler(Dispatcher dispatcher) {
+    commands = std::move(dispatcher);
     return *this;
   }
 };
 
+// Must stay alive until the process ends: the backend's window-system handlers point into it.
 class DesktopApp {
  public:
   virtual ~DesktopApp() = default;
@@ -42,7 +40,7 @@ class DesktopApp {
 };
 
 // The application, or why it could not be built. Implemented by the backend.
-std::variant<std::unique_ptr<DesktopApp>, std::string> build_desktop_app(
-    const AppBuilder& builder, const EmbeddedContext& context);
+Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
+                                                       const EmbeddedContext& context);
 
 }  // namespace vexo::shell

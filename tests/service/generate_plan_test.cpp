@@ -6,7 +6,7 @@
 
 #include <future>
 
-#include "test_peer.hpp"
+#include "peer_test.hpp"
 
 namespace vexo {
 namespace {
@@ -31,23 +31,13 @@ PlanPayload sample_payload() {
   return payload;
 }
 
-class GeneratePlan : public ::testing::Test {
+class GeneratePlan : public testing::PeerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    peer_ = testing::start_peer(error);
-    ASSERT_NE(peer_, nullptr) << error;
-    endpoint_ = testing::endpoint_for(*peer_);
-  }
-
   Outcome<PlanResponse> call(std::chrono::milliseconds limit = 2s) const {
     return generate_plan(sample_payload(), endpoint_, limit);
   }
 
   std::string plan_url() const { return endpoint_.base + "/plan"; }
-
-  std::unique_ptr<testing::FakeHttpsService> peer_;
-  ServiceEndpoint endpoint_;
 };
 
 std::string message_of(const Outcome<PlanResponse>& outcome) {

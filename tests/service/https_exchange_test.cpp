@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "peer_test.hpp"
 #include "scoped_environment.hpp"
 #include "service/builtin_roots.hpp"
-#include "test_peer.hpp"
 
 namespace vexo {
 namespace {
@@ -16,13 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedAnswer;
 
-class HttpsExchange : public ::testing::Test {
+class HttpsExchange : public testing::PeerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    peer_ = testing::start_peer(error);
-    ASSERT_NE(peer_, nullptr) << error;
-    roots_ = testing::read_text_file(testing::dev_ca_file("ca.pem"));
+    PeerTest::SetUp();
+    roots_ = endpoint_.root_certificates_pem;
   }
 
   HttpsRequest request(HttpMethod method, const std::string& path,
@@ -38,7 +36,6 @@ class HttpsExchange : public ::testing::Test {
     return r;
   }
 
-  std::unique_ptr<testing::FakeHttpsService> peer_;
   std::string roots_;
 };
 

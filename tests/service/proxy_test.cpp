@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "connect_proxy.hpp"
+#include "peer_test.hpp"
 #include "scoped_environment.hpp"
 #include "service/https_exchange.hpp"
 #include "service/messages.hpp"
 #include "service/service_queries.hpp"
-#include "test_peer.hpp"
 
 namespace vexo {
 namespace {
@@ -33,16 +33,18 @@ constexpr const char* kProxyVariables[] = {"HTTPS_PROXY", "https_proxy", "ALL_PR
 
 constexpr const char* kVersionBody = R"({"latest":"1.1.0"})";
 
-class ProxyEnvironment : public ::testing::Test {
+class ProxyEnvironment : public testing::PeerTest {
  protected:
   void SetUp() override {
     // Every variable is remembered here, so that the cases' own settings are undone too.
     for (const char* name : kProxyVariables) {
       ASSERT_TRUE(environment_.unset(name)) << name;
     }
+    PeerTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     std::string error;
-    peer_ = testing::start_peer(error);
-    ASSERT_NE(peer_, nullptr) << error;
     peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, kVersionBody));
     proxy_ = ConnectProxy::start(error);
     ASSERT_NE(proxy_, nullptr) << error;
@@ -53,13 +55,11 @@ class ProxyEnvironment : public ::testing::Test {
 
   HttpsRequest version_request() const {
     HttpsRequest request;
-    request.url = endpoint().base + "/version";
+    request.url = endpoint_.base + "/version";
     request.time_limit = 2s;
-    request.root_certificates_pem = roots_;
+    request.root_certificates_pem = endpoint_.root_certificates_pem;
     return request;
   }
-
-  ServiceEndpoint endpoint() const { return testing::endpoint_for(*peer_); }
 
   // An http address on which nothing listens: a proxy that was started and stopped.
   static std::string closed_proxy_address() {
@@ -69,9 +69,7 @@ class ProxyEnvironment : public ::testing::Test {
   }
 
   testing::ScopedEnvironment environment_;
-  std::unique_ptr<testing::FakeHttpsService> peer_;
   std::unique_ptr<ConnectProxy> proxy_;
-  std::string roots_ = testing::read_text_file(testing::dev_ca_file("ca.pem"));
 };
 
 std::string describe(const Outcome<nlohmann::json>& outcome) {
@@ -127,7 +125,7 @@ TEST_P(ProxyRouting, TheVersionQueryTakesTheRouteTheVariablesChoose) {
   for (const auto& [name, setting] : GetParam().variables) {
     ASSERT_EQ(setenv(name, value_of(setting).c_str(), 1), 0) << name;
   }
-  const Outcome<nlohmann::json> version = fetch_version(endpoint(), 2s);
+  const Outcome<nlohmann::json> version = fetch_version(endpoint_, 2s);
   ASSERT_TRUE(succeeded(version)) << describe(version);
   EXPECT_EQ(std::get<nlohmann::json>(version), nlohmann::json::parse(kVersionBody));
   ASSERT_EQ(peer_->requests().size(), 1u);
@@ -181,7 +179,7 @@ TEST_F(ProxyEnvironment, AProxyThatCannotBeReachedFailsSendingNamingTheService) 
             "error sending request for url (" + request.url + ")");
   EXPECT_TRUE(peer_->requests().empty());
 
-  const Outcome<nlohmann::json> version = fetch_version(endpoint(), 2s);
+  const Outcome<nlohmann::json> version = fetch_version(endpoint_, 2s);
   ASSERT_FALSE(succeeded(version)) << describe(version);
   EXPECT_EQ(std::get<Failure>(version).text, std::string(messages::kQuerySendPrefix) +
                                                  "error sending request for url (" + request.url +

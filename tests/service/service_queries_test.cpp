@@ -6,8 +6,8 @@
 
 #include <future>
 
-#include "service/json_writer.hpp"
-#include "test_peer.hpp"
+#include "json/json_writer.hpp"
+#include "peer_test.hpp"
 
 namespace vexo {
 namespace {
@@ -15,18 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedAnswer;
 
-class ServiceQueries : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    peer_ = testing::start_peer(error);
-    ASSERT_NE(peer_, nullptr) << error;
-    endpoint_ = testing::endpoint_for(*peer_);
-  }
-
-  std::unique_ptr<testing::FakeHttpsService> peer_;
-  ServiceEndpoint endpoint_;
-};
+class ServiceQueries : public testing::PeerTest {};
 
 // "ok: JSON" or "err: MESSAGE"
 std::string outcome_text(const Outcome<nlohmann::json>& outcome) {

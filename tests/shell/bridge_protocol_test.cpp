@@ -62,29 +62,5 @@ TEST(BridgeKey, IsFreshRandomHex) {
   EXPECT_EQ(keys.size(), 8u);
 }
 
-TEST(ReplyEnvelope, WrapsTheOutcomeJsonUnchanged) {
-  const std::pair<CallOutcome, std::string> cases[] = {
-      {{true, R"({"latest":"1.2.0"})"}, R"({"ok":{"latest":"1.2.0"}})"},
-      {{true, "[1,2.5,null]"}, R"({"ok":[1,2.5,null]})"},
-      {{true, "null"}, R"({"ok":null})"},
-      {{true, ""}, R"({"ok":null})"},
-      {{false, R"("Command nope not found")"}, R"({"err":"Command nope not found"})"},
-      {{false, R"("网络错误：超时")"}, R"({"err":"网络错误：超时"})"},
-  };
-  for (const auto& [outcome, envelope] : cases) {
-    EXPECT_EQ(reply_envelope(outcome), envelope);
-  }
-}
-
-TEST(JsonString, EscapesAndNeverThrows) {
-  EXPECT_EQ(json_string("Command nope not found"), R"("Command nope not found")");
-  EXPECT_EQ(json_string("a\"b\\c\nd"), R"("a\"b\\c\nd")");
-  EXPECT_EQ(json_string("生成方案"), "\"生成方案\"");
-  EXPECT_EQ(json_string(std::string("bad \xff byte")), "\"bad \xEF\xBF\xBD byte\"");
-  const CallOutcome failed = failure_text("Command x not found");
-  EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(failed.json, R"("Command x not found")");
-}
-
 }  // namespace
 }  // namespace vexo::shell

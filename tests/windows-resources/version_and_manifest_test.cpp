@@ -51,17 +51,20 @@ TEST(CompiledResources, HoldIconsOneGroupOneVersionAndOneManifest) {
   EXPECT_EQ(count_by_type, expected);
 }
 
-TEST(VersionResource, FixedInfoIsVersion1000OfAnApplicationWithoutFlags) {
+TEST(VersionResource, FixedInfoIsTheProjectVersionOfAnApplicationWithoutFlags) {
   const auto root = load_version_info();
   ASSERT_TRUE(root);
   EXPECT_EQ(root->key, "VS_VERSION_INFO");
   ASSERT_EQ(root->binary.size(), 52u) << "VS_FIXEDFILEINFO";
   const auto field = [&](std::size_t index) { return read_u32(root->binary, index * 4); };
   EXPECT_EQ(field(0), 0xfeef04bdu) << "signature";
-  EXPECT_EQ(field(2), 0x00010000u) << "file version 1.0";
-  EXPECT_EQ(field(3), 0x00000000u) << "file version .0.0";
-  EXPECT_EQ(field(4), 0x00010000u) << "product version 1.0";
-  EXPECT_EQ(field(5), 0x00000000u) << "product version .0.0";
+  // The project's version, MAJOR.MINOR.PATCH.0, as two 32-bit halves.
+  const std::uint32_t high = (VEXO_VERSION_MAJOR << 16) | VEXO_VERSION_MINOR;
+  const std::uint32_t low = VEXO_VERSION_PATCH << 16;
+  EXPECT_EQ(field(2), high) << "file version MAJOR.MINOR";
+  EXPECT_EQ(field(3), low) << "file version PATCH.0";
+  EXPECT_EQ(field(4), high) << "product version MAJOR.MINOR";
+  EXPECT_EQ(field(5), low) << "product version PATCH.0";
   EXPECT_EQ(field(7), 0u) << "file flags";
   EXPECT_EQ(field(8), 0x00040004u) << "file OS: Windows NT, 32-bit API";
   EXPECT_EQ(field(9), 1u) << "file type: application";
@@ -85,9 +88,9 @@ TEST(VersionResource, OneLanguageNeutralUnicodeStringTable) {
   ASSERT_EQ(strings.size(), 6u);
   const std::vector<std::pair<std::string, std::string>> fixed = {{"CompanyName", "Traskel"},
                                                                   {"FileDescription", "Kelvaro"},
-                                                                  {"FileVersion", "1.0.0"},
+                                                                  {"FileVersion", VEXO_VERSION},
                                                                   {"ProductName", "Kelvaro"},
-                                                                  {"ProductVersion", "1.0.0"}};
+                                                                  {"ProductVersion", VEXO_VERSION}};
   for (const auto& expected : fixed) {
     EXPECT_NE(std::find(strings.begin(), strings.end(), expected), strings.end())
         << expected.first << " = " << expected.second;

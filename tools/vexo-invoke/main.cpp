@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command_table.hpp"
-#include "service/json_writer.hpp"
+#include "commands/command_table.hpp"
+#include "json/json_writer.hpp"
 #include "service/service_endpoint.hpp"
 
 namespace {
@@ -93,19 +93,14 @@ int main(int argc, char** argv) {
 
   std::promise<vexo::CallOutcome> finished;
   std::future<vexo::CallOutcome> outcome = finished.get_future();
-  vexo::CommandCall call;
+  vexo::Call call;
   call.command = invocation.command;
   // Without ARGS_JSON the call carries no arguments: an empty object, as the page's bridge sends.
   call.arguments = invocation.arguments.value_or("{}");
   call.complete = [&finished](vexo::CallOutcome result) { finished.set_value(std::move(result)); };
 
-  vexo::CallOutcome result;
-  auto endpoint = std::make_shared<const vexo::ServiceEndpoint>(std::move(invocation.endpoint));
-  if (vexo::dispatch(std::move(call), std::move(endpoint)) == vexo::DispatchResult::kNotFound) {
-    result = vexo::not_found_outcome(invocation.command);
-  } else {
-    result = outcome.get();
-  }
-  std::cout << (result.ok ? "{\"ok\":" : "{\"err\":") << result.json << "}" << std::endl;
+  vexo::dispatch(std::move(call),
+                 std::make_shared<const vexo::ServiceEndpoint>(std::move(invocation.endpoint)));
+  std::cout << vexo::reply_envelope(outcome.get()) << std::endl;
   return 0;
 }

@@ -1,9 +1,12 @@
 // Every text the user sees, in one place.
+
+// The project's version, fixed by the build (CMakeLists.txt's project version).
+declare const __VEXO_CLIENT_VERSION__: string;
 const PRODUCT_NAME = 'Kelvaro';
 
 export const TEXT = {
   productName: PRODUCT_NAME,
-  clientVersion: '1.0.0',
+  clientVersion: __VEXO_CLIENT_VERSION__,
 
   formTitle: '工况参数',
   formSubtitle: '填 5 个参数一键出方案 PDF',

@@ -8,7 +8,6 @@
 #include "shell/bridge_key.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/bridge_script.hpp"
-#include "shell/call_router.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/link_interceptor.hpp"
@@ -41,7 +40,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
     if (Reply* left = reply_.exchange(nullptr)) {
-      invoke_on_main([left] { delete left; });
+      post_to_main([left] { delete left; });
     }
   }
 
@@ -50,7 +49,7 @@ class PendingReply {
     if (taken == nullptr) {
       return;
     }
-    invoke_on_main([taken, outcome = std::move(outcome)] {
+    post_to_main([taken, outcome = std::move(outcome)] {
       const std::unique_ptr<Reply> owned(taken);
       send(*owned, outcome);
     });
@@ -101,21 +100,17 @@ namespace {
 
 void route_posted(const BridgeChannel& channel, PostedCall posted, const Completion& complete) {
   if (auto refusal = refusal_reason(posted, channel.key)) {
-    complete(failure_text(*refusal));
+    complete(failed_outcome(*refusal));
     return;
   }
-  if (channel.host == nullptr) {
-    complete(failure_text("call refused: the window is not ready"));
+  if (!channel.dispatch) {
+    complete(failed_outcome("call refused: the window is not ready"));
     return;
   }
   // The one place calls leave the bridge.
-  channel.router(RoutedCall{.command = std::move(*posted.command),
-                            .arguments = std::move(*posted.arguments),
-                            // WebKit does not report the sender; see RoutedCall::origin.
-                            .origin = channel.origin,
-                            .window_label = channel.window_label,
-                            .complete = complete},
-                 *channel.host, *channel.endpoint);
+  channel.dispatch(Call{.command = std::move(*posted.command),
+                        .arguments = std::move(*posted.arguments),
+                        .complete = complete});
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -133,7 +128,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message,
     route_posted(channel, read_posted_call(message, channel.key), complete);
   } catch (const std::exception& error) {
     try {
-      complete(failure_text(std::string("call refused: ") + error.what()));
+      complete(failed_outcome(std::string("call refused: ") + error.what()));
     } catch (...) {
     }
   }

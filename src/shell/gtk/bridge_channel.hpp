@@ -7,19 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "service/service_endpoint.hpp"
+#include "commands/call.hpp"
 #include "shell/bridge_protocol.hpp"
-#include "shell/desktop_app.hpp"
 
 namespace vexo::shell::gtk {
 
 struct BridgeChannel {
   std::string key;     // per process; only the injected script holds it
   std::string origin;  // the private origin, the only one the script is injected into
-  std::string window_label;
-  CallRouter router = nullptr;
-  const ServiceEndpoint* endpoint = nullptr;
-  FacilityHost* host = nullptr;  // set once the window exists, before the page loads
+  // The commands behind the permission check; set once the window (the facilities' host)
+  // exists, before the page loads.
+  Dispatcher dispatch;
 };
 
 // Reads what the bridge script posts: {key, command, args: JSON text} or {.., bytes: [..]}. When

@@ -18,6 +18,7 @@
 #include "shell/gtk/renderer_environment.hpp"
 #include "shell/gtk/scheme_handler.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "shell/permission_gate.hpp"
 #include "shell/start_up_failure.hpp"
 #include "vexo/build_config.hpp"
 
@@ -25,16 +26,18 @@ namespace vexo::shell {
 namespace gtk {
 namespace {
 
+// Every signal and scheme handler installed here (bridge, navigation lock, automation, private
+// scheme) gets a pointer to a member of this object as its data, without a destroy function.
+// That is safe because the object is never destroyed while the process runs: run() keeps it until
+// the loop has ended and then ends the process with _Exit, so no handler can outlive its data.
 class GtkDesktopApp final : public DesktopApp {
  public:
   GtkDesktopApp(const AppBuilder& builder, const EmbeddedContext& context, std::string key)
       : config_(*context.config),
         scheme_{.assets = context.assets, .origin = std::string(config_.security.origin)},
-        bridge_{.key = std::move(key),
-                .origin = std::string(config_.security.origin),
-                .window_label = std::string(config_.main_window.label),
-                .router = builder.router,
-                .endpoint = builder.endpoint},
+        commands_(builder.commands),
+        bridge_{
+            .key = std::move(key), .origin = std::string(config_.security.origin), .dispatch = {}},
         lock_{.origin = std::string(config_.security.origin)},
         automation_{.identity = &config_.identity} {
     web_context_ = make_web_context(config_);
@@ -68,7 +71,10 @@ class GtkDesktopApp final : public DesktopApp {
     window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     facility_host_ = std::make_unique<GtkFacilityHost>(window_.get(), GTK_WIDGET(view_.get()));
-    bridge_.host = facility_host_.get();
+    bridge_.dispatch =
+        permission_checked(commands_, *facility_host_,
+                           CallSource{.origin = bridge_.origin,
+                                      .window_label = std::string(config_.main_window.label)});
     if constexpr (build::kAutomation) {
       automation_.view = view_.get();
       close_window_with_view(view_.get(), window_.get());
@@ -82,6 +88,7 @@ class GtkDesktopApp final : public DesktopApp {
 
   const config::AppConfig& config_;
   SchemeHandler scheme_;
+  Dispatcher commands_;
   BridgeChannel bridge_;
   NavigationLock lock_;
   AutomationTarget automation_;
@@ -95,14 +102,14 @@ class GtkDesktopApp final : public DesktopApp {
 }  // namespace
 }  // namespace gtk
 
-std::variant<std::unique_ptr<DesktopApp>, std::string> build_desktop_app(
-    const AppBuilder& builder, const EmbeddedContext& context) {
-  if (builder.router == nullptr || builder.endpoint == nullptr) {
-    return std::string("no command table was installed");
+Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
+                                                       const EmbeddedContext& context) {
+  if (!builder.commands) {
+    return Failure{"no command table was installed"};
   }
   auto key = make_bridge_key();
   if (!key) {
-    return std::string("the kernel gave no random bytes for the bridge key");
+    return Failure{"the kernel gave no random bytes for the bridge key"};
   }
   gtk::prepare_renderer_environment();
   const std::string program(context.config->identity.package_name);
@@ -111,9 +118,9 @@ std::variant<std::unique_ptr<DesktopApp>, std::string> build_desktop_app(
   g_set_application_name(name.c_str());
   // The toolkit sees no command-line arguments: they change nothing.
   if (!gtk_init_check(nullptr, nullptr)) {
-    return std::string("cannot open the display");
+    return Failure{"cannot open the display"};
   }
-  return std::unique_ptr<DesktopApp>(
+  return Outcome<std::unique_ptr<DesktopApp>>(
       std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(*key)));
 }
 

@@ -2,12 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "lib/task.hpp"
 #include "shell/asset_request.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -38,26 +36,29 @@ void finish(WebKitURISchemeRequest* request, AssetResponse answer) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& reason) {
+  const std::string text = "the page asset could not be loaded: " + reason;
+  GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, text.c_str());
+  webkit_uri_scheme_request_finish_error(request, failure);
+  g_error_free(failure);
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& handler = *static_cast<const SchemeHandler*>(data);
-  auto held = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+  // The request is touched, and released, only on the main context, whichever copy goes last.
+  std::shared_ptr<WebKitURISchemeRequest> held(
+      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+      [](WebKitURISchemeRequest* last) { post_to_main([last] { g_object_unref(last); }); });
   std::string address = webkit_uri_scheme_request_get_uri(request);
-  try {
-    spawn_task([&handler, held, address = std::move(address)]() mutable {
-      auto answer = answer_asset_request(handler.assets, address, handler.origin);
-      // The request is touched, and released, only on the main context.
-      invoke_on_main([held = std::move(held), answer = std::move(answer)]() mutable {
-        finish(held.get(), std::move(answer));
+  run_off_main(
+      [&handler, held, address = std::move(address)]() -> MainThreadStep {
+        auto answer = std::make_shared<AssetResponse>(
+            answer_asset_request(handler.assets, address, handler.origin));
+        return [held, answer] { finish(held.get(), std::move(*answer)); };
+      },
+      [held](const std::string& reason) -> MainThreadStep {
+        return [held, reason] { finish_with_error(held.get(), reason); };
       });
-    });
-  } catch (const std::exception& error) {
-    // No thread could be started. Nothing may be thrown through GLib: the request still ends,
-    // with the reason.
-    const std::string reason = std::string("the page asset could not be loaded: ") + error.what();
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, reason.c_str());
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
-  }
 }
 
 }  // namespace

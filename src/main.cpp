@@ -1,5 +1,0 @@
-#include "lib/run.hpp"
-
-int main() {
-  vexo::run();
-}

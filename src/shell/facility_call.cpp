@@ -1,0 +1,131 @@
+#include "shell/facility_call.hpp"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+#include "app_config.hpp"
+#include "shell/facility_arguments.hpp"
+#include "shell/permission_table.hpp"
+#include "shell/url_scope.hpp"
+
+namespace vexo::shell {
+namespace {
+
+using nlohmann::json;
+
+// Texts from the window system or a launcher are not guaranteed UTF-8; never throw over them.
+std::string encode(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+CallOutcome success(const json& value) {
+  return succeeded_outcome(encode(value));
+}
+
+// The host reports once; should a host break that contract (or report through two copies of
+// the completion), the page is still answered only once.
+HostCompletion from_host(Completion complete) {
+  auto pending = std::make_shared<Completion>(std::move(complete));
+  return [pending](std::optional<std::string> error) {
+    if (!*pending) {
+      return;
+    }
+    const Completion once = std::exchange(*pending, nullptr);
+    once(error ? failed_outcome(*error) : success(nullptr));
+  };
+}
+
+void open_url(const CallArguments& arguments, FacilityHost& host, Completion complete) {
+  constexpr std::string_view kOp = "opener.open_url";
+  auto url = text_argument(arguments, kOp, "url");
+  if (const auto* error = std::get_if<Failure>(&url)) {
+    complete(failed_outcome(error->text));
+    return;
+  }
+  const auto& address = std::get<std::string>(url);
+  if (!url_in_opener_scope(address)) {
+    complete(failed_outcome(url_refused_message(address)));
+    return;
+  }
+  host.open_url(address, from_host(std::move(complete)));
+}
+
+void reveal_item(const CallArguments& arguments, FacilityHost& host, Completion complete) {
+  auto path = text_argument(arguments, "opener.reveal_item", "path");
+  if (const auto* error = std::get_if<Failure>(&path)) {
+    complete(failed_outcome(error->text));
+    return;
+  }
+  host.reveal_item(std::get<std::string>(path), from_host(std::move(complete)));
+}
+
+// The operations that answer from what the host holds now.
+std::optional<CallOutcome> reading(FacilityOp op, FacilityHost& host) {
+  switch (op) {
+    case FacilityOp::kWindowTitle:
+      return success(host.window_snapshot().title);
+    case FacilityOp::kWindowInnerSize: {
+      const auto window = host.window_snapshot();
+      return success({{"width", window.inner_width}, {"height", window.inner_height}});
+    }
+    case FacilityOp::kWindowOuterSize: {
+      const auto window = host.window_snapshot();
+      return success({{"width", window.outer_width}, {"height", window.outer_height}});
+    }
+    case FacilityOp::kWindowPosition: {
+      const auto window = host.window_snapshot();
+      return success({{"x", window.x}, {"y", window.y}});
+    }
+    case FacilityOp::kWindowScaleFactor:
+      return success(host.window_snapshot().scale_factor);
+    case FacilityOp::kWindowIsMaximized:
+      return success(host.window_snapshot().maximized);
+    case FacilityOp::kWindowIsFocused:
+      return success(host.window_snapshot().focused);
+    case FacilityOp::kWindowTheme:
+      return success(host.window_snapshot().theme);
+    case FacilityOp::kAppName:
+      return success(std::string(config::kAppConfig.identity.product_name));
+    case FacilityOp::kAppVersion:
+      return success(std::string(config::kAppConfig.identity.version));
+    case FacilityOp::kAppIdentifier:
+      return success(std::string(config::kAppConfig.identity.identifier));
+    case FacilityOp::kOpenerOpenUrl:
+    case FacilityOp::kOpenerRevealItem:
+    case FacilityOp::kWindowSetTitle:
+    case FacilityOp::kWindowSetSize:
+    case FacilityOp::kWindowSetPosition:
+    case FacilityOp::kWindowClose:
+    case FacilityOp::kWebviewCreate:
+    case FacilityOp::kOpenerOpenPath:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host,
+                     Completion complete) {
+  if (auto outcome = reading(op, host)) {
+    complete(std::move(*outcome));
+    return;
+  }
+  switch (op) {
+    case FacilityOp::kOpenerOpenUrl:
+      open_url(arguments, host, std::move(complete));
+      return;
+    case FacilityOp::kOpenerRevealItem:
+      reveal_item(arguments, host, std::move(complete));
+      return;
+    default:  // the readings are answered above
+      break;
+  }
+  // No grant exists for the others, so the check refuses them first; should one ever slip
+  // through, it is still refused rather than run.
+  complete(failed_outcome(access_refused_message(facility_op_name(op))));
+}
+
+}  // namespace vexo::shell

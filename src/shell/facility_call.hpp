@@ -1,0 +1,18 @@
+// Runs one facility operation that the permission check has allowed, on the main thread, and
+// turns its result or failure into the JSON the page receives. Readings complete at once; the
+// desktop requests complete when the host reports back, without the main thread waiting.
+#pragma once
+
+#include "commands/call.hpp"
+#include "shell/facility_catalogue.hpp"
+#include "shell/facility_host.hpp"
+
+namespace vexo::shell {
+
+// Failures come back as JSON strings: bad arguments, an address outside the opener's scope
+// ("Not allowed to open url ADDRESS"; the host is not asked), or the host's own error text.
+// `complete` is called exactly once.
+void run_facility_op(FacilityOp op, const CallArguments& arguments, FacilityHost& host,
+                     Completion complete);
+
+}  // namespace vexo::shell
