@@ -110,8 +110,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client for crane-lifting plans")
+# The summary is the synopsis line; this is the extended description below it.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-       "desktop client for crane-lifting plans\n"
        "A site engineer enters the working conditions of one crane lift and obtains a\n"
        "lifting plan from the plan service: the recommended crane with its key figures,\n"
        "the alternatives, and the complete plan as a PDF in the default browser.")
