@@ -1,18 +1,53 @@
-// Start-up time and memory of vexo-client against a bare WebKitGTK window showing the same page.
+// Start-up time and memory of vexo-client against bare WebKitGTK windows showing the same page.
 // Run through bench/run, which provides the display and the arguments:
-//   node bench/startup-memory.mjs BUILD_DIR PAGE_DIST RUNS
+//   node bench/startup-memory.mjs BUILD_DIR PAGE_DIST RUNS [--save NAME] [--baseline NAME]...
+// One warm-up round, then RUNS rounds of three programs, in turn: vexo-client; the bare window with the client's web context and
+// settings (what the settings save); the bare window with WebKit's defaults.
 // "first script" is the time from spawning the process to the page's first command call: for
 // vexo-client the moment the first start-up query opens its TCP connection to a loopback
 // stand-in of the service (before TLS, so the handshake and the loading of the root certificates
-// are not counted), for the bare window the moment its stub bridge receives the call.
-import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync, mkdtempSync } from 'node:fs';
+// are not counted), for the bare windows the moment their stub bridge receives the call.
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
+import { helperProcesses, programMemory } from './process-memory.mjs';
+import { BARE, loadResult, printTable, saveResult, summarise } from './results-table.mjs';
 
-const [buildDir, distDir, runsText = '5'] = process.argv.slice(2);
+const [buildDir, distDir, runsText = '11', ...options] = process.argv.slice(2);
 const runs = Number(runsText);
+if (!Number.isInteger(runs) || runs < 1) {
+  console.error(`bench: RUNS must be a positive whole number, got '${runsText}'`);
+  process.exit(2);
+}
+let saveName = null;
+const baselines = [];
+for (let i = 0; i < options.length; i += 2) {
+  const [option, value] = [options[i], options[i + 1]];
+  if (!value || !/^[A-Za-z0-9._-]+$/.test(value)) {
+    console.error(`bench: ${option} needs a NAME of letters, digits, '.', '_' or '-'`);
+    process.exit(2);
+  }
+  if (option === '--save') saveName = value;
+  else if (option === '--baseline') baselines.push(value);
+  else {
+    console.error(`bench: unknown option ${option}`);
+    process.exit(2);
+  }
+}
+const here = path.dirname(new URL(import.meta.url).pathname);
+const resultsDir = path.join(here, 'results');
+if (baselines.length === 0 && saveName !== 'before' && existsSync(path.join(resultsDir, 'before.json'))) {
+  baselines.push('before');
+}
+for (const name of baselines) {
+  if (!existsSync(path.join(resultsDir, `${name}.json`))) {
+    console.error(`bench: no saved result ${name} in bench/results`);
+    process.exit(2);
+  }
+}
+
 const SETTLE_MS = 3000;
 const START_TIMEOUT_MS = 30_000;
 
@@ -23,7 +58,7 @@ const servicePort = Number(new URL(serviceBase).port || 443);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The page as one HTML text: script and style sheet inlined, for loading from a string.
-function inlinePage() {
+function inlinePage(folder) {
   let html = readFileSync(path.join(distDir, 'index.html'), 'utf8');
   html = html.replace(/<script([^>]*)\ssrc="([^"]+)"([^>]*)><\/script>/g, (_, a, src) => {
     const code = readFileSync(path.join(distDir, src), 'utf8').replaceAll('</script', '<\\/script');
@@ -31,44 +66,30 @@ function inlinePage() {
   });
   html = html.replace(/<link[^>]*rel="stylesheet"[^>]*href="([^"]+)"[^>]*>/g, (_, href) =>
     `<style>${readFileSync(path.join(distDir, href), 'utf8')}</style>`);
-  const file = path.join(mkdtempSync(path.join(os.tmpdir(), 'vexo-bench-')), 'page.html');
+  const file = path.join(folder, 'page.html');
   writeFileSync(file, html);
   return file;
 }
 
-function rssKiB(pid) {
+const alive = (pid) => {
   try {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    return Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+    process.kill(pid, 0);
+    return true;
   } catch {
-    return 0;
+    return false;
   }
-}
+};
 
-// Web view helper processes started by `pid`, by name.
-function helperRss(pid) {
-  const totals = { web: 0, network: 0 };
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8').trim();
-      const [, name, rest] = /^\d+ \((.*)\) (.*)$/.exec(stat);
-      const parent = Number(rest.split(' ')[1]);
-      if (parent !== pid) continue;
-      if (name.startsWith('WebKitWebProces')) totals.web += rssKiB(Number(entry));
-      if (name.startsWith('WebKitNetworkPr')) totals.network += rssKiB(Number(entry));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return totals;
-}
-
-async function stop(child) {
+// Ends the program and waits for its helpers too, so that no run overlaps the next.
+async function stop(child, helpers) {
   child.kill('SIGTERM');
   for (let i = 0; i < 50 && child.exitCode === null && child.signalCode === null; i++) await sleep(100);
   if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  for (let i = 0; i < 50 && helpers.some((h) => alive(h.pid)); i++) await sleep(100);
+  for (const helper of helpers.filter((h) => alive(h.pid))) process.kill(helper.pid, 'SIGKILL');
 }
+
+const removeFolder = (folder) => rmSync(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 
 function startService() {
   let waiting = null;
@@ -91,17 +112,26 @@ function startService() {
   })));
 }
 
-async function measure(kind, service, pageFile) {
-  const env = { ...process.env, XDG_DATA_HOME: mkdtempSync(path.join(os.tmpdir(), 'vexo-bench-data-')) };
+const PROGRAMS = {
+  'vexo-client': { exe: 'vexo-client', args: () => [] },
+  'bare window, client settings': { exe: 'bench/bench-bare-window', args: (page) => ['--client-settings', page] },
+  [BARE]: { exe: 'bench/bench-bare-window', args: (page) => [page] },
+};
+
+async function measure(program, service, pageFile, scratch) {
+  // Every run starts from an empty profile; the cache folder (shader and font caches besides the
+  // web views' own) is shared and warmed by a first round, as on a user's machine.
+  const home = mkdtempSync(path.join(scratch, 'run-'));
+  const env = { ...process.env, XDG_DATA_HOME: home, XDG_CACHE_HOME: path.join(scratch, 'cache') };
+  const { exe, args } = PROGRAMS[program];
   const started = Date.now();
   let firstCall;
   let child;
-  if (kind === 'vexo-client') {
-    const call = service.nextCall();
-    child = spawn(path.join(buildDir, 'vexo-client'), [], { env, stdio: 'ignore' });
-    firstCall = call;
+  if (program === 'vexo-client') {
+    firstCall = service.nextCall();
+    child = spawn(path.join(buildDir, exe), args(pageFile), { env, stdio: 'ignore' });
   } else {
-    child = spawn(path.join(buildDir, 'bench/bench-bare-window'), [pageFile], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    child = spawn(path.join(buildDir, exe), args(pageFile), { env, stdio: ['ignore', 'pipe', 'ignore'] });
     firstCall = new Promise((resolve) => {
       child.stdout.on('data', (chunk) => {
         const match = /first-call (\d+)/.exec(String(chunk));
@@ -109,45 +139,50 @@ async function measure(kind, service, pageFile) {
       });
     });
   }
-  const timeout = sleep(START_TIMEOUT_MS).then(() => null);
-  const at = await Promise.race([firstCall, timeout]);
+  const at = await Promise.race([firstCall, sleep(START_TIMEOUT_MS).then(() => null)]);
   let result = null;
+  let helpers = helperProcesses(child.pid);
   if (at !== null) {
     await sleep(SETTLE_MS);
-    result = { startMs: at - started, ui: rssKiB(child.pid), ...helperRss(child.pid) };
+    helpers = helperProcesses(child.pid);
+    result = { startMs: at - started, ...programMemory(child.pid, helpers) };
   }
-  await stop(child);
+  await stop(child, helpers);
+  removeFolder(home);
   return result;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-
-const pageFile = inlinePage();
+const load = () => os.loadavg()[0].toFixed(2);
+const loadBefore = load();
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'vexo-bench-'));
+const pageFile = inlinePage(scratch);
 const service = await startService();
-const results = { 'vexo-client': [], 'bare WebKitGTK window': [] };
-for (let i = 0; i < runs; i++) {
-  // Alternating runs share whatever the machine is doing.
-  for (const kind of Object.keys(results)) {
-    const result = await measure(kind === 'vexo-client' ? kind : 'bare', service, pageFile);
-    if (result) results[kind].push(result);
-    else console.error(`${kind}: run ${i + 1} never reached the first script`);
+const runsOf = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]));
+for (let i = 0; i <= runs; i++) {
+  // Alternating runs share whatever the machine is doing. Round 0 only warms the caches.
+  for (const program of Object.keys(PROGRAMS)) {
+    const result = await measure(program, service, pageFile, scratch);
+    if (!result) console.error(`${program}: run ${i} never reached the first script`);
+    else if (i > 0) runsOf[program].push(result);
   }
 }
 service.server.close();
+removeFolder(scratch);
 
-const mib = (kib) => (kib / 1024).toFixed(0);
-console.log(`\n${runs} alternating runs each; medians (process start -> first page script, RSS after ${SETTLE_MS / 1000} s)`);
-console.log('| program | runs | first script ms | UI process MiB | web process MiB | network process MiB |');
-console.log('|---|---|---|---|---|---|');
-for (const [kind, list] of Object.entries(results)) {
-  if (list.length === 0) {
-    console.log(`| ${kind} | 0 | - | - | - | - |`);
-    continue;
-  }
-  console.log(`| ${kind} | ${list.length} | ${median(list.map((r) => r.startMs))} | ` +
-    `${mib(median(list.map((r) => r.ui)))} | ${mib(median(list.map((r) => r.web)))} | ` +
-    `${mib(median(list.map((r) => r.network)))} |`);
+let commit = '';
+try {
+  commit = execFileSync('git', ['-C', here, 'rev-parse', '--short', 'HEAD'], { encoding: 'utf8' }).trim();
+} catch {
+  // not a git checkout
 }
+const current = {
+  name: saveName ?? 'this run',
+  date: new Date().toISOString().slice(0, 16).replace('T', ' '),
+  load: `${loadBefore}→${load()}`,
+  commit,
+  runs,
+  programs: Object.fromEntries(Object.entries(runsOf).map(([name, list]) => [name, summarise(list)])),
+  raw: runsOf,
+};
+if (saveName) saveResult(path.join(resultsDir, `${saveName}.json`), current);
+printTable([...baselines.map((name) => loadResult(path.join(resultsDir, `${name}.json`))), current], SETTLE_MS);
