@@ -112,14 +112,17 @@ Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder
     return Failure{"the kernel gave no random bytes for the bridge key"};
   }
   gtk::prepare_renderer_environment();
-  const std::string program(context.config->identity.package_name);
+  // The desktop matches a window to its launcher by the X11 window class or the Wayland
+  // application id: both are the identifier, which also names the desktop entry.
+  const std::string identifier(context.config->identity.identifier);
   const std::string name(context.config->identity.product_name);
-  g_set_prgname(program.c_str());
+  g_set_prgname(identifier.c_str());
   g_set_application_name(name.c_str());
   // The toolkit sees no command-line arguments: they change nothing.
   if (!gtk_init_check(nullptr, nullptr)) {
     return Failure{"cannot open the display"};
   }
+  gdk_set_program_class(identifier.c_str());
   return Outcome<std::unique_ptr<DesktopApp>>(
       std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(*key)));
 }
