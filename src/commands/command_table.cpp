@@ -9,6 +9,7 @@
 
 #include "commands/call.hpp"
 #include "commands/call_arguments.hpp"
+#include "commands/echoed_text.hpp"
 #include "commands/task.hpp"
 #include "json/json_writer.hpp"
 #include "service/generate_plan.hpp"
@@ -107,7 +108,7 @@ Dispatcher command_dispatcher(std::shared_ptr<const ServiceEndpoint> endpoint) {
 
 std::string not_found_message(std::string_view command) {
   std::string text = "Command ";
-  text += command;
+  text += echoed(command);
   text += " not found";
   return text;
 }

@@ -21,7 +21,7 @@ void dispatch(Call call, const std::shared_ptr<const ServiceEndpoint>& endpoint)
 // dispatch() bound to one endpoint, as the bridge and vexo-invoke hold it.
 Dispatcher command_dispatcher(std::shared_ptr<const ServiceEndpoint> endpoint);
 
-// "Command NAME not found".
+// "Command NAME not found", NAME cut as echoed() cuts it.
 std::string not_found_message(std::string_view command);
 
 }  // namespace vexo

@@ -8,6 +8,9 @@ std::optional<std::string> refusal_reason(const PostedCall& call, std::string_vi
   if (!call.key || !bridge_key_matches(key, *call.key)) {
     return "call refused: it does not carry the bridge key";
   }
+  if (call.unreadable) {
+    return call.unreadable;
+  }
   if (!call.command || !call.arguments) {
     return "call refused: the message names no command or carries no arguments";
   }

@@ -16,6 +16,9 @@ struct PostedCall {
   std::optional<std::string> key;
   std::optional<std::string> command;
   std::optional<CallArguments> arguments;
+  // Why a member that was there could not be taken (over its bound, a NUL, an unpaired
+  // surrogate); the call is then refused with this text.
+  std::optional<std::string> unreadable;
 };
 
 // Why the call must not reach the dispatcher, or nothing when it may.

@@ -1,5 +1,7 @@
 #include "shell/bridge_script.hpp"
 
+#include "shell/bridge_limits.hpp"
+
 namespace vexo::shell {
 namespace {
 
@@ -31,6 +33,9 @@ constexpr std::string_view kScriptHead = R"JS((() => {
   };
   const invoke = (command, args = {}) => {
     const name = Text(command);
+    // The native side refuses these too; refusing here spares the copy to the window's process.
+    // A UTF-16 unit takes at least one byte, so only what is over the byte bound is refused.
+    if (name.length > NAME_LIMIT) return reject(NAME_REFUSAL);
     let message;
     if (args instanceof Buffer || isView(args)) {
       // No command takes a byte payload, so only its presence travels; the content is never
@@ -43,6 +48,7 @@ constexpr std::string_view kScriptHead = R"JS((() => {
       } catch (error) {
         return reject(Text(error));
       }
+      if (text !== undefined && text.length > ARGS_LIMIT) return reject(ARGS_REFUSAL);
       message = { key, command: name, args: text === undefined ? 'null' : text };
     }
     return call(then, post(message), unwrap);
@@ -69,6 +75,14 @@ std::string quoted(std::string_view text) {
 
 std::string bridge_script(std::string_view key) {
   std::string script = replace_all(std::string(kScriptHead), "HANDLER", quoted(kBridgeHandlerName));
+  script = replace_all(std::move(script), "NAME_LIMIT", std::to_string(kMaxCommandNameBytes));
+  script = replace_all(std::move(script), "ARGS_LIMIT", std::to_string(kMaxArgumentBytes));
+  script = replace_all(
+      std::move(script), "NAME_REFUSAL",
+      quoted(page_text_refusal("command name", PageTextFault::kTooLong, kMaxCommandNameBytes)));
+  script = replace_all(
+      std::move(script), "ARGS_REFUSAL",
+      quoted(page_text_refusal("argument text", PageTextFault::kTooLong, kMaxArgumentBytes)));
   return replace_all(std::move(script), "KEY", quoted(key));
 }
 

@@ -3,11 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/call_arguments.hpp"
+#include "shell/bridge_limits.hpp"
 
 namespace vexo::shell {
 
 Outcome<std::string> text_argument(const CallArguments& arguments, std::string_view operation,
                                    std::string_view key) {
+  // Decoded on the main thread, so only within a bound that keeps the decoding short.
+  if (const auto* text = std::get_if<std::string>(&arguments);
+      text != nullptr && text->size() > kMaxFacilityArgumentBytes) {
+    return Failure{invalid_args(
+        key, operation,
+        "the arguments are longer than " + std::to_string(kMaxFacilityArgumentBytes) + " bytes")};
+  }
   Outcome<nlohmann::json> value = argument_value(arguments, operation, key);
   if (const auto* failure = std::get_if<Failure>(&value)) {
     return Failure{invalid_args(key, operation, failure->text)};

@@ -1,6 +1,7 @@
 // Reads the one text argument an opener operation takes. The arguments are tiny, so they are
-// decoded on the main thread. A missing argument fails in the command table's own words (one shared
-// reader); only the type check is the opener's.
+// decoded on the main thread; text over kMaxFacilityArgumentBytes is refused unparsed. A missing
+// argument fails in the command table's own words (one shared reader); only the type check and
+// the bound are the opener's.
 #pragma once
 
 #include <string>

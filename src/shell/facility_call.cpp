@@ -45,11 +45,20 @@ void open_url(const CallArguments& arguments, FacilityHost& host, Completion com
     return;
   }
   const auto& address = std::get<std::string>(url);
-  if (!url_in_opener_scope(address)) {
+  auto openable = openable_url(address);
+  if (!openable) {
     complete(failed_outcome(url_refused_message(address)));
     return;
   }
-  host.open_url(address, from_host(std::move(complete)));
+  host.open_url(*openable, from_host(std::move(complete)));
+}
+
+// Whatever kept an item from being shown (missing, unreadable, no file manager), the page learns
+// only that it was not: different texts would let it probe which files exist.
+HostCompletion with_one_reveal_failure(HostCompletion done) {
+  return [done = std::move(done)](std::optional<std::string> error) {
+    done(error ? std::optional<std::string>(kRevealFailedText) : std::nullopt);
+  };
 }
 
 void reveal_item(const CallArguments& arguments, FacilityHost& host, Completion complete) {
@@ -58,7 +67,8 @@ void reveal_item(const CallArguments& arguments, FacilityHost& host, Completion 
     complete(failed_outcome(error->text));
     return;
   }
-  host.reveal_item(std::get<std::string>(path), from_host(std::move(complete)));
+  host.reveal_item(std::get<std::string>(path),
+                   with_one_reveal_failure(from_host(std::move(complete))));
 }
 
 // The operations that answer from what the host holds now.

@@ -1,7 +1,8 @@
 // The link interceptor, put into every page at document start in the same script world as the
-// bridge (it calls the bridge's invoke). A click on a link to an http, https, mailto or tel
-// address that would open a new window (target "_blank", or Ctrl or Shift held) goes to the
-// desktop's default handler through the URL opener instead; the web view itself never opens
+// bridge (it calls the bridge's invoke). A click on a link (<a> or an image map's <area>) to an
+// http, https, mailto or tel address that would open a new window (target "_blank" in any letter
+// case, as HTML reads it, or Ctrl or Shift held) goes to the desktop's default handler through
+// the URL opener instead, and so through the opener's checks; the web view itself never opens
 // new windows.
 #pragma once
 
@@ -12,7 +13,8 @@ namespace vexo::shell {
 inline constexpr std::string_view kLinkInterceptorScript = R"js((() => {
   const schemes = new Set(['http:', 'https:', 'mailto:', 'tel:']);
   const linkOf = (event) =>
-    event.composedPath().find((node) => node instanceof Element && node.localName === 'a' &&
+    event.composedPath().find((node) => node instanceof Element &&
+                                        (node.localName === 'a' || node.localName === 'area') &&
                                         node.hasAttribute('href'));
   const targetOf = (link) => {
     const own = link.getAttribute('target');
@@ -26,7 +28,7 @@ inline constexpr std::string_view kLinkInterceptorScript = R"js((() => {
     if (!bridge || typeof bridge.invoke !== 'function') return;
     const link = linkOf(event);
     if (!link) return;
-    const newWindow = targetOf(link) === '_blank' || event.ctrlKey || event.shiftKey;
+    const newWindow = targetOf(link).toLowerCase() === '_blank' || event.ctrlKey || event.shiftKey;
     if (!newWindow) return;
     let url;
     try {

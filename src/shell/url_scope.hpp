@@ -1,7 +1,9 @@
-// The URL opener's scope: which addresses the page may hand to the desktop's default handler.
+// The URL opener's scope: which addresses the page may hand to the desktop's default handler, and
+// the form in which they are handed over.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +13,18 @@ namespace vexo::shell {
 inline constexpr std::array<std::string_view, 4> kOpenerAllowedUrls = {"mailto:*", "tel:*",
                                                                        "http://*", "https://*"};
 
+// Whether one of the scope's patterns matches the whole text; the first test openable_url makes.
 bool url_in_opener_scope(std::string_view url);
 
-// "Not allowed to open url ADDRESS".
+// The address to open, or nothing when it may not be opened. Beyond the patterns an address must
+// be at most kMaxUrlBytes of UTF-8 without control characters, white space or bidirectional
+// controls; it must parse strictly as a URI; http and https need a host and take no user info, a
+// host being a DNS name or an IP address; mailto takes only the header fields to, cc, bcc,
+// subject and body. What comes back is the parsed address written out again, never the text as
+// given.
+std::optional<std::string> openable_url(std::string_view url);
+
+// "Not allowed to open url ADDRESS", the address cut as echoed() cuts it.
 std::string url_refused_message(std::string_view url);
 
 }  // namespace vexo::shell

@@ -14,7 +14,8 @@ const std::string kKey(64, 'a');
 PostedCall call_with(std::optional<std::string> key) {
   return PostedCall{.key = std::move(key),
                     .command = "fetch_version",
-                    .arguments = CallArguments(std::string("{}"))};
+                    .arguments = CallArguments(std::string("{}")),
+                    .unreadable = std::nullopt};
 }
 
 TEST(BridgeKeyCheck, OnlyTheExactKeyIsAdmitted) {
@@ -45,6 +46,14 @@ TEST(BridgeKeyCheck, MessageMustNameCommandAndArguments) {
     EXPECT_EQ(refusal_reason(call, kKey),
               "call refused: the message names no command or carries no arguments");
   }
+  // A member that was there but could not be taken is refused with its own reason, after the key.
+  PostedCall unreadable = call_with(kKey);
+  unreadable.command.reset();
+  unreadable.unreadable = "call refused: the command name contains a NUL character";
+  EXPECT_EQ(refusal_reason(unreadable, kKey), unreadable.unreadable);
+  EXPECT_EQ(refusal_reason(unreadable, std::string(64, 'b')),
+            "call refused: it does not carry the bridge key");
+
   PostedCall bytes = call_with(kKey);
   bytes.arguments = CallArguments(RawBytes{1, 2, 3});
   EXPECT_EQ(refusal_reason(bytes, kKey), std::nullopt);

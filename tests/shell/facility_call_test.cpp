@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recording_host.hpp"
+#include "shell/bridge_limits.hpp"
 
 namespace vexo::shell {
 namespace {
@@ -60,13 +61,20 @@ TEST(FacilityCallTest, ReadingsIgnoreWhateverArgumentsCame) {
   EXPECT_TRUE(run("window.title", std::string("not json"), host).ok);
 }
 
-TEST(FacilityCallTest, AnAddressInScopeReachesTheHost) {
+TEST(FacilityCallTest, AnAddressInScopeReachesTheHostAsParsedAndWrittenOutAgain) {
   RecordingHost host;
   const auto outcome =
       run("opener.open_url", std::string(R"({"url":"https://example.com/p.pdf"})"), host);
   EXPECT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.json, "null");
   EXPECT_EQ(host.opened_urls, std::vector<std::string>{"https://example.com/p.pdf"});
+
+  RecordingHost rewritten;
+  EXPECT_TRUE(run("opener.open_url",
+                  std::string(json{{"url", "https://b\u00fccher.example/a/../p.pdf"}}.dump()),
+                  rewritten)
+                  .ok);
+  EXPECT_EQ(rewritten.opened_urls, std::vector<std::string>{"https://xn--bcher-kva.example/p.pdf"});
 }
 
 TEST(FacilityCallTest, ALaunchFailureFailsTheCallWithItsText) {
@@ -79,7 +87,9 @@ TEST(FacilityCallTest, ALaunchFailureFailsTheCallWithItsText) {
 
 TEST(FacilityCallTest, AnAddressOutOfScopeNeverReachesTheHost) {
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/plain,x",
-                          "ftp://example.com/", "HTTP://example.com", "https:/"}) {
+                          "ftp://example.com/", "HTTP://example.com", "https:/", "https://",
+                          "https://example.invalid@file:///etc/passwd", "https://example.com/\r\nx",
+                          "https://example.com/\u202e", "mailto:x@y?attach=file:///etc/passwd"}) {
     RecordingHost host;
     const auto outcome = run("opener.open_url", std::string(json{{"url", url}}.dump()), host);
     EXPECT_FALSE(outcome.ok) << url;
@@ -106,6 +116,10 @@ TEST(FacilityCallTest, BadArgumentsFailClearlyWithoutReachingTheHost) {
        prefix + "expected a string for key url, found array"},
       {RawBytes{'h', 't'}, prefix + "command opener.open_url expected a value for key url but "
                                     "the IPC call used a bytes payload"},
+      // Decoded on the main thread, so refused unread beyond the bound, whatever it holds.
+      {std::string(R"({"url":")") + std::string(kMaxFacilityArgumentBytes, 'x') + "\"}",
+       prefix + "the arguments are longer than 65536 bytes"},
+      {std::string(50'000'000, '['), prefix + "the arguments are longer than 65536 bytes"},
   };
   for (const auto& c : cases) {
     RecordingHost host;
@@ -121,11 +135,15 @@ TEST(FacilityCallTest, RevealingAnItemReachesTheHost) {
   EXPECT_TRUE(run("opener.reveal_item", std::string(R"({"path":"/tmp/a b.pdf"})"), host).ok);
   EXPECT_EQ(host.revealed_paths, std::vector<std::string>{"/tmp/a b.pdf"});
 
-  RecordingHost failing;
-  failing.reveal_item_error = "no file manager";
-  const auto outcome = run("opener.reveal_item", std::string(R"({"path":"/x"})"), failing);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(json::parse(outcome.json), "no file manager");
+  // Whatever the host's reason, the page learns only that the item was not shown.
+  for (const char* reason :
+       {"no such file or directory: /x", "permission denied", "no file manager"}) {
+    RecordingHost failing;
+    failing.reveal_item_error = reason;
+    const auto outcome = run("opener.reveal_item", std::string(R"({"path":"/x"})"), failing);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(json::parse(outcome.json), kRevealFailedText) << reason;
+  }
 
   RecordingHost untouched;
   const auto missing = run("opener.reveal_item", std::string("{}"), untouched);
@@ -151,7 +169,7 @@ TEST(FacilityCallTest, DesktopRequestsCompleteWhenTheHostAnswersAndOnlyOnce) {
       {"opener.reveal_item",
        R"({"path":"/tmp/p.pdf"})",
        "no file manager",
-       {false, "\"no file manager\""}},
+       {false, "\"the item cannot be revealed\""}},
   };
   for (const auto& c : cases) {
     RecordingHost host;

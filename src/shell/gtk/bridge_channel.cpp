@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <utility>
+#include <variant>
 
 #include "shell/bridge_key.hpp"
+#include "shell/bridge_limits.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/page_text.hpp"
 #include "shell/link_interceptor.hpp"
 
 namespace vexo::shell::gtk {
@@ -59,15 +61,6 @@ class PendingReply {
   std::atomic<Reply*> reply_;
 };
 
-std::optional<std::string> string_member(JSCValue* object, const char* name) {
-  auto member = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!member || !jsc_value_is_string(member.get())) {
-    return std::nullopt;
-  }
-  const GCharsPtr text(jsc_value_to_string(member.get()));
-  return std::string(text.get());
-}
-
 bool has_array_member(JSCValue* object, const char* name) {
   auto member = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   return member && jsc_value_is_array(member.get());
@@ -76,19 +69,35 @@ bool has_array_member(JSCValue* object, const char* name) {
 }  // namespace
 
 // The key is read and checked before anything else, so a message without it costs nothing more.
-// A byte payload is never walked here: no command or facility takes one, so only its presence
-// is passed on, as an empty marker that the receiver refuses with its own text.
+// Every text is taken only within its bound and whole: an oversized one is refused before it is
+// copied, and one with a NUL or an unpaired surrogate is refused rather than read cut. A byte
+// payload is never walked here: no command or facility takes one, so only its presence is passed
+// on, as an empty marker that the receiver refuses with its own text.
 PostedCall read_posted_call(JSCValue* message, std::string_view key) {
   PostedCall call;
   if (!jsc_value_is_object(message)) {
     return call;
   }
-  call.key = string_member(message, "key");
+  // Any text of another length is no key, so nothing longer is ever read.
+  auto given_key = read_string_member(message, "key", key.size());
+  if (auto* text = std::get_if<std::string>(&given_key)) {
+    call.key = std::move(*text);
+  }
   if (!call.key || !bridge_key_matches(key, *call.key)) {
     return call;
   }
-  call.command = string_member(message, "command");
-  if (auto text = string_member(message, "args")) {
+  auto command = read_string_member(message, "command", kMaxCommandNameBytes);
+  if (auto* fault = std::get_if<PageTextFault>(&command)) {
+    call.unreadable = page_text_refusal("command name", *fault, kMaxCommandNameBytes);
+    return call;
+  }
+  if (auto* text = std::get_if<std::string>(&command)) {
+    call.command = std::move(*text);
+  }
+  auto arguments = read_string_member(message, "args", kMaxArgumentBytes);
+  if (auto* fault = std::get_if<PageTextFault>(&arguments)) {
+    call.unreadable = page_text_refusal("argument text", *fault, kMaxArgumentBytes);
+  } else if (auto* text = std::get_if<std::string>(&arguments)) {
     call.arguments = CallArguments(std::move(*text));
   } else if (has_array_member(message, "bytes")) {
     call.arguments = CallArguments(RawBytes{});
