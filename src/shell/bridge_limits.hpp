@@ -11,9 +11,9 @@ namespace vexo::shell {
 
 // A command or facility name; the longest real one has 19 bytes.
 inline constexpr std::size_t kMaxCommandNameBytes = 4 * 1024;
-// The JSON text of a call's arguments: a plan request with a long site description fits many
-// times over.
-inline constexpr std::size_t kMaxArgumentBytes = 1024 * 1024;
+// The JSON text of a call's arguments: a plan request whose site description runs to some 80,000
+// Chinese characters still fits. Reading it costs the main thread a few milliseconds at most.
+inline constexpr std::size_t kMaxArgumentBytes = 256 * 1024;
 // The arguments of a facility operation, which are decoded on the main thread: an address at its
 // bound fits even with every character escaped.
 inline constexpr std::size_t kMaxFacilityArgumentBytes = 64 * 1024;

@@ -44,7 +44,7 @@ TEST(PageTextFault, RefusalsSayWhatAndWhy) {
   EXPECT_EQ(page_text_refusal("command name", PageTextFault::kTooLong, kMaxCommandNameBytes),
             "call refused: the command name is longer than 4096 bytes");
   EXPECT_EQ(page_text_refusal("argument text", PageTextFault::kTooLong, kMaxArgumentBytes),
-            "call refused: the argument text is longer than 1048576 bytes");
+            "call refused: the argument text is longer than 262144 bytes");
   EXPECT_EQ(page_text_refusal("command name", PageTextFault::kHasNul, kMaxCommandNameBytes),
             "call refused: the command name contains a NUL character");
   EXPECT_EQ(page_text_refusal("argument text", PageTextFault::kIllFormed, kMaxArgumentBytes),

@@ -105,18 +105,18 @@ TEST_F(PostedCallTest, NamesAreTakenWholeOrRefused) {
 }
 
 TEST_F(PostedCallTest, ArgumentsAreTakenWholeOrRefused) {
-  const std::string too_long = "call refused: the argument text is longer than 1048576 bytes";
+  const std::string too_long = "call refused: the argument text is longer than 262144 bytes";
   const MemberCase cases[] = {
       {"'{}'", "{}", std::nullopt},
       // An escaped NUL is JSON text like any other; the reader of the value judges it.
       {"JSON.stringify({url: 'a\\u0000b'})", R"({"url":"a\u0000b"})", std::nullopt},
-      {"JSON.stringify({s: 'x'.repeat(1048576 - 8)})",
-       R"({"s":")" + std::string(1048576 - 8, 'x') + R"("})", std::nullopt},
+      {"JSON.stringify({s: 'x'.repeat(262144 - 8)})",
+       R"({"s":")" + std::string(262144 - 8, 'x') + R"("})", std::nullopt},
       {"'{\"url\":\"a\\u0000b\"}'", std::nullopt,
        "call refused: the argument text contains a NUL character"},
       {"'{\"url\":\"a\\ud800\"}'", std::nullopt,
        "call refused: the argument text contains an unpaired surrogate"},
-      {"JSON.stringify({s: 'x'.repeat(1048576 - 7)})", std::nullopt, too_long},
+      {"JSON.stringify({s: 'x'.repeat(262144 - 7)})", std::nullopt, too_long},
       {"'x'.repeat(5e7)", std::nullopt, too_long},
   };
   for (const auto& c : cases) {

@@ -61,8 +61,8 @@ TEST_F(BridgeScriptRun, RefusesOversizedCallsWithoutPostingThem) {
        "err: call refused: the command name is longer than 4096 bytes"},
       {"window.__VEXO__.invoke('x'.repeat(4097))",
        "err: call refused: the command name is longer than 4096 bytes"},
-      {"window.__VEXO__.invoke('generate_plan', {payload: {site_constraint: 'x'.repeat(1 << 20)}})",
-       "err: call refused: the argument text is longer than 1048576 bytes"},
+      {"window.__VEXO__.invoke('generate_plan', {payload: {site_constraint: 'x'.repeat(1 << 18)}})",
+       "err: call refused: the argument text is longer than 262144 bytes"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(settle(c.call), c.settled) << c.call;
@@ -70,7 +70,7 @@ TEST_F(BridgeScriptRun, RefusesOversizedCallsWithoutPostingThem) {
   EXPECT_EQ(evaluate("posted.length"), "0");
   // At the bounds the calls go through; the native side judges the bytes.
   EXPECT_EQ(settle("window.__VEXO__.invoke('x'.repeat(4096))"), "ok: done");
-  EXPECT_EQ(settle("window.__VEXO__.invoke('x', 'y'.repeat((1 << 20) - 2))"), "ok: done");
+  EXPECT_EQ(settle("window.__VEXO__.invoke('x', 'y'.repeat((1 << 18) - 2))"), "ok: done");
   EXPECT_EQ(evaluate("posted.length"), "2");
 }
 
