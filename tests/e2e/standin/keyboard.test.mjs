@@ -55,18 +55,29 @@ describe('the whole job with the keyboard alone, in the smallest window', () => 
 
   const cardInView = (kind) => waitFor(() => app.execute(CARD_IN_VIEW, kind), { timeoutMs: 5000 });
 
+  // Moves the focus with Tab (or Shift+Tab) `count` times, one press after the focus ring has
+  // moved from the last one, as a person watching it would.
+  async function tab(count, key = 'Tab') {
+    for (let i = 0; i < count; i++) {
+      const before = await app.focused();
+      await app.keys(key);
+      const moved = await waitFor(async () => (await app.focused()) !== before, { timeoutMs: 3000 });
+      assert.ok(moved, `${key} moved the focus away from ${before}`);
+    }
+  }
+
   test('a press with an empty form shows the error in view; it is dismissed from the keyboard', async () => {
-    await app.keys('Tab');
+    await tab(1);
     assert.equal(await app.focused(), 'field-project_name');
     // Name, three measures, site, scheme, the advanced toggle, then the generate button.
-    await app.keys(...Array(7).fill('Tab'));
+    await tab(7);
     assert.equal(await app.focused(), GENERATE);
     await app.keys('Return');
     assert.ok(await app.waitForText('请填工程名称', 5000), 'the check message shows');
     assert.ok(await cardInView('error'), 'the error card came into view');
     assert.equal(await app.focused(), GENERATE, 'the focus stays on the button');
     await app.screenshot('keyboard-error-in-view');
-    await app.keys('Tab');
+    await tab(1);
     assert.equal(await app.focused(), '关闭错误 / 修改参数重试');
     await app.keys('Return');
     assert.ok(await waitFor(async () => !(await app.bodyText()).includes('请填工程名称')), 'dismissed');
@@ -74,25 +85,25 @@ describe('the whole job with the keyboard alone, in the smallest window', () => 
   });
 
   test('the form is filled, the advanced options opened, and the plan generated', async () => {
-    await app.keys(...Array(7).fill('shift+Tab'));
+    await tab(7, 'shift+Tab');
     assert.equal(await app.focused(), 'field-project_name');
     await app.typeText(PAYLOAD.project_name);
-    await app.keys('Tab');
+    await tab(1);
     await app.typeText('42.5');
-    await app.keys('Tab');
+    await tab(1);
     await app.typeText('12');
-    await app.keys('Tab');
+    await tab(1);
     await app.typeText('30');
-    await app.keys('Tab', 'Tab', 'Tab');
+    await tab(3);
     assert.match(await app.focused(), /展开高级参数/);
     await app.keys('space');
     assert.ok(await app.waitForText('吊耳型号', 5000), 'the advanced section opened');
     // Eye type, shackle and rope keep their defaults; the wind box is ticked with Space.
-    await app.keys('Tab', 'Tab', 'Tab', 'Tab');
+    await tab(4);
     assert.equal(await app.focused(), 'field-with_wind');
     await app.keys('space');
     assert.equal(await app.execute('return document.activeElement.checked'), true);
-    await app.keys('Tab');
+    await tab(1);
     assert.equal(await app.focused(), GENERATE);
     const values = await app.execute(`return ['project_name', 'load_t', 'radius_m', 'lift_height_m']
       .map((k) => document.getElementById('field-' + k).value)`);
@@ -115,7 +126,7 @@ describe('the whole job with the keyboard alone, in the smallest window', () => 
   });
 
   test('the PDF is opened with Tab and Enter', async () => {
-    await app.keys('Tab');
+    await tab(1);
     assert.equal(await app.focused(), '打开完整方案 PDF');
     await app.keys('Return');
     const opened = await waitFor(async () => {
