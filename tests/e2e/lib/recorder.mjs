@@ -4,10 +4,10 @@ import { chmod, mkdir, mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 
-// A handler for http and https, made the default through mimeapps.list. GIO reads the handler
-// folders from XDG_DATA_DIRS (the system's own must stay in the list) and the defaults from
-// XDG_CONFIG_HOME.
-export async function installRecorder() {
+// A handler for the given schemes (http and https unless told), made the default through
+// mimeapps.list. GIO reads the handler folders from XDG_DATA_DIRS (the system's own must stay in
+// the list) and the defaults from XDG_CONFIG_HOME.
+export async function installRecorder({ schemes = ['http', 'https'] } = {}) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'vexo-opener-'));
   const record = path.join(folder, 'opened');
   const script = path.join(folder, 'record-url');
@@ -17,13 +17,12 @@ export async function installRecorder() {
   await writeFile(
     path.join(folder, 'applications', 'vexo-recorder.desktop'),
     '[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n' +
-      `Exec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+      `Exec=${script} %u\nMimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join('')}\n`,
   );
   await writeFile(
     path.join(folder, 'mimeapps.list'),
     '[Default Applications]\n' +
-      'x-scheme-handler/http=vexo-recorder.desktop\n' +
-      'x-scheme-handler/https=vexo-recorder.desktop\n',
+      schemes.map((s) => `x-scheme-handler/${s}=vexo-recorder.desktop\n`).join(''),
   );
   const systemDirs = process.env.XDG_DATA_DIRS || '/usr/local/share:/usr/share';
   return {
