@@ -106,6 +106,10 @@ function startService() {
       waiting = null;
     }
   });
+  server.on('error', (error) => {
+    console.error(`bench: cannot serve the service address 127.0.0.1:${servicePort}: ${error.message}`);
+    process.exit(1);
+  });
   return new Promise((resolve) => server.listen(servicePort, '127.0.0.1', () => resolve({
     server,
     nextCall: () => new Promise((r) => { waiting = r; }),
