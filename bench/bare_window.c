@@ -32,8 +32,8 @@ static void on_message(WebKitUserContentManager* manager, JSCValue* value, gpoin
   fflush(stdout);
 }
 
-static gboolean suppress_context_menu(WebKitWebView* view, WebKitContextMenu* menu,
-                                      GdkEvent* event, WebKitHitTestResult* hit, gpointer data) {
+static gboolean suppress_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                      WebKitHitTestResult* hit, gpointer data) {
   (void)view;
   (void)menu;
   (void)event;
@@ -43,7 +43,7 @@ static gboolean suppress_context_menu(WebKitWebView* view, WebKitContextMenu* me
 }
 
 /* The client's web context: a persistent profile of its own below the user's data and cache
- * folders. */
+ * folders, with the smallest caches. */
 static WebKitWebContext* client_web_context(void) {
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), "bench-bare-window", NULL);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "bench-bare-window", NULL);
@@ -53,6 +53,7 @@ static WebKitWebContext* client_web_context(void) {
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }
 
@@ -62,6 +63,7 @@ static WebKitSettings* client_settings(void) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   return settings;
 }
 
@@ -70,9 +72,9 @@ static GtkWidget* make_view(WebKitUserContentManager* content, gboolean with_cli
     return webkit_web_view_new_with_user_content_manager(content);
   WebKitWebContext* context = client_web_context();
   WebKitSettings* settings = client_settings();
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, "settings",
-                                            settings, NULL));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                              content, "settings", settings, NULL));
   g_object_unref(settings);
   g_object_unref(context);
   g_signal_connect(view, "context-menu", G_CALLBACK(suppress_context_menu), NULL);

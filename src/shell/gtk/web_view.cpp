@@ -24,13 +24,17 @@ GObjectPtr<WebKitWebContext> make_web_context(const config::AppConfig& config) {
     data_manager =
         GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   }
-  return GObjectPtr<WebKitWebContext>::adopt(
+  auto context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // One local page that never navigates: the smallest memory and disk caches WebKit has.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
 }
 
 GObjectPtr<WebKitWebView> make_web_view(const config::AppConfig& config, WebKitWebContext* context,
                                         WebKitUserContentManager* content,
                                         bool controlled_by_automation) {
+  // bench/bare_window.c repeats these settings; keep the two in step.
   // Only scripts are switched on explicitly; zoom, status text and extensions stay at WebKit's
   // defaults, which have none of them.
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
@@ -40,6 +44,8 @@ GObjectPtr<WebKitWebView> make_web_view(const config::AppConfig& config, WebKitW
   // memory and the page looks the same.
   webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // There is no page to go back to, so nothing is kept for going back.
+  webkit_settings_set_enable_page_cache(settings.get(), FALSE);
 
   auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
