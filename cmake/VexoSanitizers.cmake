@@ -26,4 +26,9 @@ endif()
 
 # Frame pointers and debug lines give whole, readable stacks in every report.
 add_compile_options(${vexo_sanitize_flags} -fno-omit-frame-pointer -g)
+# GCC's flow analysis sees through the instrumentation poorly and reports variables as maybe
+# uninitialized that the plain build proves initialised; the plain builds keep the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 add_link_options(${vexo_sanitize_flags})
