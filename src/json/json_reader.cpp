@@ -81,6 +81,20 @@ std::string with_position(std::string description, TextPosition at) {
   return description;
 }
 
+// Where reading stops once the byte at `index` has been taken, as the tracker counts it.
+TextPosition position_after(std::string_view text, std::size_t index) {
+  TextPosition at;
+  for (std::size_t i = 0; i <= index && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++at.line;
+      at.column = 0;
+    } else {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
 // The lexer's own words, without its prefix, its position and the token it last read (which
 // may be long or not even UTF-8).
 std::string lexer_description(const std::string& what) {
@@ -236,6 +250,13 @@ Outcome<nlohmann::json> read(std::string_view text, TopLevelMemberChecks* checks
     const TrackingIterator first(text.data(), &tracker);
     const TrackingIterator last(text.data() + text.size(), &tracker);
     if (nlohmann::json::sax_parse(first, last, &builder)) {
+      // The lexer takes a NUL byte for the end of the text. Inside a string or before the value
+      // that is already a fault; after the value it would hide whatever follows.
+      if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return Failure{with_position(
+            "syntax error while parsing value - unexpected NUL byte; expected end of input",
+            position_after(text, nul))};
+      }
       return std::move(builder.root());
     }
     if (builder.fault()) {

@@ -114,6 +114,65 @@ INSTANTIATE_TEST_SUITE_P(
                    "nesting deeper than 128 levels at line 1 column 641"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct TrailingCase {
+  const char* name;
+  std::string text;
+  std::string description;  // empty: the text is accepted
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const TrailingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JsonAfterTheValue : public ::testing::TestWithParam<TrailingCase> {};
+
+// Only white space may follow the value. A NUL byte is no white space and no end of the text:
+// the value is refused, at the NUL, whatever follows it.
+TEST_P(JsonAfterTheValue, OnlyWhiteSpaceMayFollow) {
+  const auto read = read_json(GetParam().text);
+  if (GetParam().description.empty()) {
+    EXPECT_TRUE(succeeded(read)) << failure_text(read);
+  } else {
+    EXPECT_EQ(failure_text(read), GetParam().description);
+  }
+}
+
+using namespace std::string_literals;
+
+const std::string kNulAfter =
+    "syntax error while parsing value - unexpected NUL byte; expected end of input ";
+const std::string kNoValue =
+    "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonAfterTheValue,
+    ::testing::Values(
+        TrailingCase{"NumberThenNul", "123\0"s, kNulAfter + "at line 1 column 4"},
+        TrailingCase{"NumberThenNulThenBytes", "123\0garbage"s, kNulAfter + "at line 1 column 4"},
+        TrailingCase{"ObjectThenNulThenBytes", "{\"pdf_url\":\"a\",\"picked\":1}\0garbage"s,
+                     kNulAfter + "at line 1 column 27"},
+        TrailingCase{"StringThenNul", "\"a\"\0"s, kNulAfter + "at line 1 column 4"},
+        TrailingCase{"LiteralThenNul", "null\0"s, kNulAfter + "at line 1 column 5"},
+        TrailingCase{"BlanksThenNul", "[1] \t\0"s, kNulAfter + "at line 1 column 6"},
+        TrailingCase{"NulOnTheNextLine", "[1]\n\0x"s, kNulAfter + "at line 2 column 1"},
+        TrailingCase{"NulThenWhiteSpace", "1\0 "s, kNulAfter + "at line 1 column 2"},
+        TrailingCase{"NulAlone", "\0"s, kNoValue + "at line 1 column 1"},
+        TrailingCase{"NulBeforeTheValue",
+                     "\0"
+                     "1"s,
+                     kNoValue + "at line 1 column 1"},
+        TrailingCase{"TwoNuls", "7\0\0"s, kNulAfter + "at line 1 column 2"},
+        TrailingCase{"WhiteSpaceAfter", "123 \r\n\t"s, ""},
+        TrailingCase{"NewlineAfterObject", "{}\n"s, ""},
+        TrailingCase{"SecondValue", "{}{}"s,
+                     "syntax error while parsing value - unexpected '{'; expected end of input at "
+                     "line 1 column 3"},
+        TrailingCase{"Comma", "1,"s,
+                     "syntax error while parsing value - unexpected ','; expected end of input at "
+                     "line 1 column 2"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(JsonReader, AcceptsNesting128Deep) {
   const auto read = read_json(nested_arrays(128));
   EXPECT_TRUE(succeeded(read)) << failure_text(read);
