@@ -12,10 +12,13 @@
 
 namespace vexo {
 
-// Matches the name byte for byte; on a match starts the command as its own task (no queue, no
-// limit) and returns at once; any other name is answered at once with "Command NAME not found".
-// Every call is answered exactly once. The task shares `endpoint` (never null) and keeps it alive
-// until it completes, so the endpoint's root certificates are never copied per call.
+// Matches the name byte for byte; on a match hands the call to a worker (task.hpp) and returns
+// at once; any other name is answered at once with "Command NAME not found". On the worker the
+// call's arguments are decoded and its exchange started; the network thread waits for the
+// answer, and a worker reads it, encodes the result and completes the call (from that worker's
+// thread). Every call is answered exactly once; a burst is queued, never refused. The call shares
+// `endpoint` (never null) until its exchange has started, so the endpoint's trust store is never
+// copied per call.
 void dispatch(Call call, const std::shared_ptr<const ServiceEndpoint>& endpoint);
 
 // dispatch() bound to one endpoint, as the bridge and vexo-invoke hold it.

@@ -1,42 +1,164 @@
 #include "commands/task.hpp"
 
+#include <malloc.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vexo {
 namespace {
 
-void run_guarded(const std::function<void()>& work,
-                 const std::function<void(std::string)>& on_escape) {
+struct Task {
+  std::function<void()> work;
+  std::function<void(std::string)> on_escape;
+};
+
+void run_guarded(const Task& task) {
   try {
-    work();
+    task.work();
     return;
   } catch (const std::exception& error) {
     try {
-      on_escape(error.what());
+      task.on_escape(error.what());
     } catch (...) {
     }
   } catch (...) {
     try {
-      on_escape("unknown exception");
+      task.on_escape("unknown exception");
     } catch (...) {
     }
   }
 }
 
+class WorkerPool {
+ public:
+  // The pool of the process, started on first use. Never destroyed: a task may still be handed
+  // over while the process ends; the workers are stopped at exit instead.
+  static WorkerPool& instance() {
+    static WorkerPool* const pool = [] {
+      auto* made = new WorkerPool();
+      made->start();
+      std::atexit([] { instance().stop(); });
+      return made;
+    }();
+    return *pool;
+  }
+
+  std::optional<std::string> push(Task task) {
+    try {
+      std::lock_guard lock(mutex_);
+      if (stopped_) {
+        return std::string("the process is ending");
+      }
+      if (workers_.empty()) {
+        return start_failure_;
+      }
+      line_.push_back(std::move(task));
+    } catch (const std::bad_alloc& error) {
+      return std::string(error.what());
+    }
+    ready_.notify_one();
+    return std::nullopt;
+  }
+
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return workers_.size();
+  }
+
+ private:
+  void start() {
+    const std::size_t wanted =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxWorkers);
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < wanted; ++i) {
+      try {
+        workers_.emplace_back([this] { run(); });
+      } catch (const std::exception& error) {
+        start_failure_ = error.what();
+        break;
+      }
+    }
+  }
+
+  void stop() {
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      line_.clear();
+      workers.swap(workers_);
+    }
+    ready_.notify_all();
+    for (std::thread& worker : workers) {
+      worker.join();
+    }
+  }
+
+  void run() {
+    pthread_setname_np(pthread_self(), "vexo-worker");
+    while (true) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopped_ || !line_.empty(); });
+        if (stopped_) {
+          return;
+        }
+        task = std::move(line_.front());
+        line_.pop_front();
+        ++busy_;
+      }
+      run_guarded(task);
+      task = Task{};  // what the task held goes before the pool may count itself idle
+      bool trim = false;
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+        ++since_trim_;
+        if (busy_ == 0 && line_.empty() && since_trim_ >= kTasksBeforeTrim) {
+          since_trim_ = 0;
+          trim = true;
+        }
+      }
+      if (trim) {
+        // A burst is over: hand the memory its calls freed back to the system, rather than keep
+        // it in the allocator's per-thread arenas for a burst that may never come.
+        malloc_trim(0);
+      }
+    }
+  }
+
+  // A burst large enough to be worth giving memory back after (a call is two tasks).
+  static constexpr std::size_t kTasksBeforeTrim = 64;
+
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable ready_;
+  std::deque<Task> line_;
+  std::vector<std::thread> workers_;
+  std::string start_failure_ = "no worker thread could be created";
+  std::size_t busy_ = 0;
+  std::size_t since_trim_ = 0;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> start_task(std::function<void()> work,
                                       std::function<void(std::string)> on_escape) {
-  try {
-    std::thread([work = std::move(work), on_escape = std::move(on_escape)] {
-      run_guarded(work, on_escape);
-    }).detach();
-  } catch (const std::exception& error) {
-    return std::string(error.what());
-  }
-  return std::nullopt;
+  return WorkerPool::instance().push(Task{std::move(work), std::move(on_escape)});
+}
+
+std::size_t worker_count() {
+  return WorkerPool::instance().size();
 }
 
 }  // namespace vexo

@@ -9,7 +9,6 @@
 #include "json/json_reader.hpp"
 #include "json/utf8_lossy.hpp"
 #include "service/messages.hpp"
-#include "service/service_exchange.hpp"
 
 namespace vexo {
 namespace {
@@ -41,11 +40,14 @@ Failure status_failure(long status, const std::string& body_text) {
 
 }  // namespace
 
-Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,
-                                    std::chrono::milliseconds time_limit) {
-  Outcome<HttpsAnswer> exchanged =
-      exchange(endpoint, HttpMethod::kPost, "/plan", encode_plan_payload(payload), time_limit,
-               {messages::kPlanSendPrefix, messages::kPlanBodyPrefix});
+void start_generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,
+                         std::chrono::milliseconds time_limit, AnswerDone answered) {
+  start_service_exchange(endpoint, HttpMethod::kPost, "/plan", encode_plan_payload(payload),
+                         time_limit, {messages::kPlanSendPrefix, messages::kPlanBodyPrefix},
+                         std::move(answered));
+}
+
+Outcome<PlanResponse> read_plan_answer(Outcome<HttpsAnswer> exchanged) {
   if (auto* failure = std::get_if<Failure>(&exchanged)) {
     return std::move(*failure);
   }
@@ -59,6 +61,13 @@ Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEnd
     return Failure{std::string(messages::kParsePrefix) + failure->text};
   }
   return decoded;
+}
+
+Outcome<PlanResponse> generate_plan(const PlanPayload& payload, const ServiceEndpoint& endpoint,
+                                    std::chrono::milliseconds time_limit) {
+  return read_plan_answer(wait_for_answer([&](AnswerDone done) {
+    start_generate_plan(payload, endpoint, time_limit, std::move(done));
+  }));
 }
 
 }  // namespace vexo

@@ -1,12 +1,16 @@
 #include "service/https_exchange.hpp"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <memory>
 #include <new>
+#include <utility>
 
+#include "service/network_loop.hpp"
 #include "service/redirections.hpp"
 
 namespace vexo {
@@ -16,22 +20,6 @@ using Clock = std::chrono::steady_clock;
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-// libcurl's global set-up is not safe to race with the first easy handles of other threads,
-// so it runs once, before the first one.
-bool curl_ready() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
-// Follows the heads of one hop's answers as they arrive, to tell whether the final answer's head
-// was complete when something failed: before it, the request was not answered (sending); after
-// it, the body could not be read.
-struct HeadWatch {
-  long status = 0;
-  bool has_location = false;
-  bool final_head_arrived = false;
-};
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
@@ -40,58 +28,23 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
          });
 }
 
-// libcurl ignores a Location whose value is only white space; so does the watch.
-bool has_value(std::string_view field_value) {
-  return field_value.find_first_not_of(" \t\r\n") != std::string_view::npos;
-}
-
-std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* watch = static_cast<HeadWatch*>(user);
-  const std::string_view line(data, size * count);
-  constexpr std::string_view kLocation = "location:";
-  if (starts_with_ignoring_case(line, "HTTP/")) {
-    const std::size_t blank = line.find(' ');
-    watch->status = 0;
-    if (blank != std::string_view::npos) {
-      for (std::size_t i = blank + 1;
-           i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) != 0; ++i) {
-        watch->status = watch->status * 10 + (line[i] - '0');
-      }
-    }
-    watch->has_location = false;
-    watch->final_head_arrived = false;
-  } else if (starts_with_ignoring_case(line, kLocation)) {
-    watch->has_location = watch->has_location || has_value(line.substr(kLocation.size()));
-  } else if (line == "\r\n" || line == "\n") {
-    // 1xx answers are interim; a redirection that is followed is not the final answer either.
-    const bool interim = watch->status >= 100 && watch->status < 200;
-    const bool followed = is_followed_redirection(watch->status, watch->has_location);
-    watch->final_head_arrived = !interim && !followed;
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
   }
-  return size * count;
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
-  try {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-  } catch (const std::bad_alloc&) {
-    return 0;  // stops the transfer: the body cannot be held
-  }
-}
+// Every call's fresh TLS context takes a reference to the one shared store (the
+// SSL_CTX_FUNCTION runs for the service's connection and for an https proxy's alike).
+// Every call's fresh TLS context takes a reference to the one shared store (the
+// SSL_CTX_FUNCTION runs for the service's connection and for an https proxy's alike), and the
+// exchange learns whether the service ended its TLS stream with a close-notify alert.
+CURLcode install_roots(CURL* curl, void* ssl_context, void* store);
 
-ExchangeFailure client_failure() {
-  return {ExchangeStage::kClient, std::string(kBuilderErrorCause)};
-}
-
-// The failures possible once the request is under way, made before it starts so that reporting
-// them needs no memory.
-struct LateFailures {
-  ExchangeFailure sending;
-  ExchangeFailure body;
-};
-
-// "Expect:" stops the 100-continue round trip on larger bodies.
+// "Expect:" stops// "Expect:" stops the 100-continue round trip on larger bodies.
 HeaderList post_headers() {
   HeaderList headers(curl_slist_append(nullptr, "Expect:"), &curl_slist_free_all);
   if (headers && curl_slist_append(headers.get(), "Content-Type: application/json") == nullptr) {
@@ -100,107 +53,313 @@ HeaderList post_headers() {
   return headers;
 }
 
-// Sets every option of the first hop; false if libcurl refuses one, which means the client
-// cannot be built.
-bool configure(CURL* curl, const HttpsRequest& request, curl_slist* headers, HeadWatch& watch,
-               std::string& body) {
-  curl_blob roots{};
-  roots.data = const_cast<char*>(request.root_certificates_pem.data());
-  roots.len = request.root_certificates_pem.size();
-  roots.flags = CURL_BLOB_COPY;
+// Follows the heads of one hop as they arrive: how much of them came, whether the final answer's
+// head was complete (before it, a failure is sending; after it, the body could not be read), and
+// where a redirection points.
+struct HeadWatch {
+  std::size_t head_bytes = 0;
+  long status = 0;
+  std::string location;     // the first non-empty Location of the current head
+  bool has_length = false;  // a Content-Length field
+  bool chunked = false;     // a Transfer-Encoding that ends in chunked
+  bool final_head_arrived = false;
+  // The head was a redirection that is followed to `next_url`; the hop was ended there.
+  bool redirected = false;
+  std::string next_url;
+};
 
-  bool ok = true;
-  const auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK;
-  };
-  set(CURLOPT_URL, request.url.c_str());
-  set(CURLOPT_NOSIGNAL, 1L);  // many calls run on threads at once
-  // The service's certificate is always checked: never a plain http request. (A proxy's own
-  // scheme is not a request protocol; an http CONNECT proxy still works.)
-  set(CURLOPT_PROTOCOLS_STR, "https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  // Only the given roots: never the system's bundle or certificate folder.
-  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAINFO_BLOB, &roots);
-  set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-  set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_PROXY_CAINFO_BLOB, &roots);
-  // A proxy's own "connection established" head is not the service's answer.
-  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  // Redirections are followed here, hop by hop: libcurl would carry the POST's content-type
-  // into the GET that follows a 303.
-  set(CURLOPT_FOLLOWLOCATION, 0L);
-  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  set(CURLOPT_HTTPHEADER, headers);
-  set(CURLOPT_HEADERFUNCTION, &on_header_line);
-  set(CURLOPT_HEADERDATA, static_cast<void*>(&watch));
-  set(CURLOPT_WRITEFUNCTION, &on_body_bytes);
-  set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
-  if (request.method == HttpMethod::kPost) {
-    const std::string& payload = request.json_body ? *request.json_body : std::string();
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    set(CURLOPT_COPYPOSTFIELDS, payload.c_str());
-  } else {
-    set(CURLOPT_HTTPGET, 1L);
-  }
-  return ok;
-}
-
-// Points the handle at the next hop; false if libcurl refuses.
-bool prepare_next_hop(CURL* curl, const std::string& url, HttpMethod from, HttpMethod to) {
-  bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  if (from == HttpMethod::kPost && to == HttpMethod::kGet) {
-    // Without the body go its headers: no content-type on the GET.
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr)) == CURLE_OK;
-  }
-  return ok;
-}
-
-// Runs the hops until the final answer, within one deadline for all of them.
-ExchangeResult follow_hops(CURL* curl, const HttpsRequest& request, Clock::time_point deadline,
-                           HeadWatch& watch, HttpsAnswer& answer, LateFailures& failures) {
-  std::string current_url = request.url;
-  HttpMethod method = request.method;
-  for (int redirections = 0;; ++redirections) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 ||
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) != CURLE_OK) {
-      return std::move(failures.sending);
+class Exchange final : public network::Transfer {
+ public:
+  Exchange(HttpsRequest request, ExchangeDone done)
+      : request_(std::move(request)),
+        done_(std::move(done)),
+        deadline_(Clock::now() + request_.time_limit),
+        current_url_(request_.url),
+        method_(request_.method),
+        sending_{ExchangeStage::kSending, sending_error_cause(request_.url)},
+        body_failure_{ExchangeStage::kBody, std::string(kBodyErrorCause)} {
+    if (!request_.roots) {
+      request_.roots = TrustStore::none();
     }
-    watch = HeadWatch{};
-    answer.body.clear();  // a redirection's own body is not the answer
-    if (curl_easy_perform(curl) != CURLE_OK) {
-      return watch.final_head_arrived ? std::move(failures.body) : std::move(failures.sending);
+    if (method_ == HttpMethod::kPost && !request_.json_body) {
+      request_.json_body.emplace();  // libcurl reads the body from here, without a copy
+    }
+  }
+
+  // Sets every option of the first hop; false when the client cannot be built.
+  bool build() {
+    X509_STORE* store = request_.roots->native();
+    curl_.reset(curl_easy_init());
+    if (store == nullptr || !curl_) {
+      return false;
+    }
+    if (method_ == HttpMethod::kPost) {
+      headers_ = post_headers();
+      if (!headers_) {
+        return false;
+      }
+    }
+    CURL* curl = curl_.get();
+    bool ok = true;
+    const auto set = [&](CURLoption option, auto value) {
+      ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, request_.url.c_str());
+    set(CURLOPT_PRIVATE, static_cast<void*>(this));
+    set(CURLOPT_NOSIGNAL, 1L);
+    // The service's certificate is always checked: never a plain http request. (A proxy's own
+    // scheme is not a request protocol; an http CONNECT proxy still works.)
+    set(CURLOPT_PROTOCOLS_STR, "https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // Only the given roots, already parsed: never the system's bundle or certificate folder, and
+    // no store of libcurl's own kept between connections.
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    set(CURLOPT_SSL_CTX_FUNCTION, &install_roots);
+    set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(store));
+    // Its own connection and its own name lookup: nothing is kept for, or taken from, another
+    // call on the same network thread.
+    set(CURLOPT_FRESH_CONNECT, 1L);
+    set(CURLOPT_FORBID_REUSE, 1L);
+    set(CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    // A proxy's own "connection established" head is not the service's answer.
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Redirections are followed here, hop by hop: libcurl would carry the POST's content-type
+    // into the GET that follows a 303, and user info into an Authorization header.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    set(CURLOPT_HTTPHEADER, headers_.get());
+    set(CURLOPT_HEADERFUNCTION, &Exchange::on_header_line);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &Exchange::on_body_bytes);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    if (method_ == HttpMethod::kPost) {
+      const std::string& payload = *request_.json_body;
+      set(CURLOPT_POST, 1L);
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+      set(CURLOPT_POSTFIELDS, payload.c_str());
+    } else {
+      set(CURLOPT_HTTPGET, 1L);
+    }
+    return ok;
+  }
+
+  void fail_to_build() {
+    report(ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)});
+  }
+
+  CURL* begin() override {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0 || curl_easy_setopt(curl_.get(), CURLOPT_TIMEOUT_MS,
+                                              static_cast<long>(left.count())) != CURLE_OK) {
+      report(std::move(sending_));
+      return nullptr;
+    }
+    watch_ = HeadWatch{};
+    body_.clear();
+    close_notify_seen_ = false;
+    return curl_.get();
+  }
+
+  // The service's TLS stream ended with close-notify (called from OpenSSL's info callback).
+  void saw_close_notify() { close_notify_seen_ = true; }
+
+  bool finished(int result) override {
+    try {
+      return next_step(static_cast<CURLcode>(result));
+    } catch (const std::bad_alloc&) {
+      // Out of memory once the request was under way: reported by how far the exchange got.
+      report(watch_.final_head_arrived ? std::move(body_failure_) : std::move(sending_));
+      return false;
+    }
+  }
+
+ private:
+  bool next_step(CURLcode result) {
+    if (watch_.redirected) {
+      return follow();
+    }
+    if (result != CURLE_OK) {
+      report(watch_.final_head_arrived ? std::move(body_failure_) : std::move(sending_));
+      return false;
     }
     long status = 0;
-    const char* next_url = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next_url);
-    if (!is_followed_redirection(status, next_url != nullptr)) {
-      answer.status = status;
-      return std::move(answer);
+    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    // A body that runs to the connection's end is complete only if the service said so with
+    // close-notify; a plain close may be anyone on the path cutting it short.
+    const bool runs_to_close =
+        !watch_.has_length && !watch_.chunked && status >= 200 && status != 204 && status != 304;
+    if (runs_to_close && !close_notify_seen_) {
+      report(std::move(body_failure_));
+      return false;
     }
-    if (redirections == kMaxRedirections) {
-      return ExchangeFailure{ExchangeStage::kSending, redirect_error_cause(current_url)};
+    report(HttpsAnswer{status, std::move(body_)});
+    return false;
+  }
+
+  // Points the handle at the redirection's target; false once the exchange has ended.
+  bool follow() {
+    if (redirections_ == kMaxRedirections) {
+      report(ExchangeFailure{ExchangeStage::kSending, redirect_error_cause(current_url_)});
+      return false;
     }
     // A refused target is reported like any other hop that could not be sent.
-    if (!is_https_address(next_url)) {
-      return std::move(failures.sending);
+    if (!is_https_address(watch_.next_url)) {
+      report(std::move(sending_));
+      return false;
     }
-    current_url = next_url;
-    const HttpMethod next_method = method_after_redirection(method, status);
-    if (!prepare_next_hop(curl, current_url, method, next_method)) {
-      return std::move(failures.sending);
+    ++redirections_;
+    current_url_ = std::move(watch_.next_url);
+    const HttpMethod next_method = method_after_redirection(method_, watch_.status);
+    bool ok = curl_easy_setopt(curl_.get(), CURLOPT_URL, current_url_.c_str()) == CURLE_OK;
+    if (method_ == HttpMethod::kPost && next_method == HttpMethod::kGet) {
+      // Without the body go its headers: no content-type on the GET.
+      ok = ok && curl_easy_setopt(curl_.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+           curl_easy_setopt(curl_.get(), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr)) ==
+               CURLE_OK;
     }
-    method = next_method;
+    method_ = next_method;
+    if (!ok) {
+      report(std::move(sending_));
+      return false;
+    }
+    return true;
   }
+
+  void report(ExchangeResult result) {
+    if (!done_) {
+      return;
+    }
+    ExchangeDone done = std::move(done_);
+    done_ = nullptr;
+    try {
+      done(std::move(result));
+    } catch (...) {
+      // Nothing may unwind through libcurl and the network thread; the receiver's own guards
+      // answer its call.
+    }
+  }
+
+  static std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& exchange = *static_cast<Exchange*>(self);
+    HeadWatch& watch = exchange.watch_;
+    const std::string_view line(data, size * count);
+    watch.head_bytes += line.size();
+    if (watch.head_bytes > kMaxHeadBytes) {
+      return 0;  // a head without end: stop reading it
+    }
+    if (watch.final_head_arrived) {
+      return line.size();  // trailers of a chunked body: nothing to look at
+    }
+    constexpr std::string_view kLocation = "location:";
+    if (starts_with_ignoring_case(line, "HTTP/")) {
+      const std::size_t blank = line.find(' ');
+      watch.status = 0;
+      if (blank != std::string_view::npos) {
+        for (std::size_t i = blank + 1; i < line.size() && i < blank + 4 &&
+                                        std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+             ++i) {
+          watch.status = watch.status * 10 + (line[i] - '0');
+        }
+      }
+      watch.location.clear();
+      watch.has_length = false;
+      watch.chunked = false;
+    } else if (starts_with_ignoring_case(line, "content-length:")) {
+      watch.has_length = true;
+    } else if (starts_with_ignoring_case(line, "transfer-encoding:")) {
+      const std::string_view codings = trimmed(line.substr(18));
+      watch.chunked = codings.size() >= 7 &&
+                      starts_with_ignoring_case(codings.substr(codings.size() - 7), "chunked");
+    } else if (starts_with_ignoring_case(line, kLocation)) {
+      // libcurl ignores a Location whose value is only white space; so does the watch.
+      if (watch.location.empty()) {
+        watch.location = trimmed(line.substr(kLocation.size()));
+      }
+    } else if (line == "\r\n" || line == "\n") {
+      // 1xx answers are interim; a redirection that is followed is not the final answer either.
+      if (watch.status >= 100 && watch.status < 200) {
+        return line.size();
+      }
+      if (is_followed_redirection(watch.status, !watch.location.empty())) {
+        // A Location that is no address makes the redirection the answer, as libcurl has it.
+        if (auto next = redirection_target(exchange.current_url_, watch.location)) {
+          watch.next_url = std::move(*next);
+          watch.redirected = true;
+          return 0;  // its body is not wanted: end the hop here
+        }
+      }
+      watch.final_head_arrived = true;
+    }
+    return line.size();
+  }
+
+  // Keeps the body up to the limit; the first byte past it stops the transfer. The buffer grows
+  // by doubling but never beyond the limit, so a call never holds more than the limit.
+  static std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& exchange = *static_cast<Exchange*>(self);
+    std::string& body = exchange.body_;
+    const std::size_t length = size * count;
+    const std::size_t limit = exchange.request_.body_limit;
+    if (length > limit - body.size()) {
+      return 0;
+    }
+    try {
+      const std::size_t needed = body.size() + length;
+      if (needed > body.capacity()) {
+        body.reserve(std::min(limit, std::max(needed, 2 * body.capacity())));
+      }
+      body.append(data, length);
+      return length;
+    } catch (const std::bad_alloc&) {
+      return 0;  // the body cannot be held
+    }
+  }
+
+  HttpsRequest request_;
+  ExchangeDone done_;
+  Clock::time_point deadline_;
+  std::string current_url_;
+  HttpMethod method_;
+  int redirections_ = 0;
+  // The header list outlives the handle that points at it (members go in reverse order).
+  HeaderList headers_{nullptr, &curl_slist_free_all};
+  EasyHandle curl_{nullptr, &curl_easy_cleanup};
+  HeadWatch watch_;
+  std::string body_;
+  bool close_notify_seen_ = false;
+  // The failures possible once the request is under way, made before it starts so that
+  // reporting them needs no memory.
+  ExchangeFailure sending_;
+  ExchangeFailure body_failure_;
+};
+
+void on_tls_info(const SSL* ssl, int where, int value) {
+  // An alert read: `value` holds its level and description.
+  if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY) {
+    if (auto* exchange = static_cast<Exchange*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)))) {
+      exchange->saw_close_notify();
+    }
+  }
+}
+
+CURLcode install_roots(CURL* curl, void* ssl_context, void* store) {
+  auto* context = static_cast<SSL_CTX*>(ssl_context);
+  SSL_CTX_set1_cert_store(context, static_cast<X509_STORE*>(store));
+  void* exchange = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_PRIVATE, &exchange) == CURLE_OK && exchange != nullptr) {
+    // The context belongs to this hop's connection alone and goes with it, before the exchange.
+    SSL_CTX_set_app_data(context, exchange);
+    SSL_CTX_set_info_callback(context, &on_tls_info);
+  }
+  return CURLE_OK;
 }
 
 }  // namespace
@@ -219,42 +378,42 @@ std::string redirect_error_cause(std::string_view url) {
   return text;
 }
 
-ExchangeResult perform_exchange(const HttpsRequest& request) {
-  const Clock::time_point deadline = Clock::now() + request.time_limit;
-  EasyHandle curl(nullptr, &curl_easy_cleanup);
-  HeaderList headers(nullptr, &curl_slist_free_all);
-  HeadWatch watch;
-  HttpsAnswer answer;
-  LateFailures failures;
+void start_exchange(HttpsRequest request, ExchangeDone done) {
+  std::unique_ptr<Exchange> exchange;
   try {
-    failures =
-        LateFailures{ExchangeFailure{ExchangeStage::kSending, sending_error_cause(request.url)},
-                     ExchangeFailure{ExchangeStage::kBody, std::string(kBodyErrorCause)}};
-    if (!curl_ready()) {
-      return client_failure();
-    }
-    curl.reset(curl_easy_init());
-    if (!curl) {
-      return client_failure();
-    }
-    if (request.method == HttpMethod::kPost) {
-      headers = post_headers();
-      if (!headers) {
-        return client_failure();
-      }
-    }
-    if (!configure(curl.get(), request, headers.get(), watch, answer.body)) {
-      return client_failure();
-    }
+    exchange = std::make_unique<Exchange>(std::move(request), std::move(done));
   } catch (const std::bad_alloc&) {
-    return client_failure();
+    // Unless it went down with the half-built exchange, `done` is still here to be told.
+    if (done) {
+      done(ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)});
+    }
+    return;
   }
+  // The network thread starts libcurl (curl_global_init) before any handle exists.
+  std::unique_ptr<network::Transfer> transfer;
+  bool built = false;
   try {
-    return follow_hops(curl.get(), request, deadline, watch, answer, failures);
+    built = network::ensure_started() && exchange->build();
   } catch (const std::bad_alloc&) {
-    // Out of memory once the request was under way: reported by how far the exchange got.
-    return watch.final_head_arrived ? std::move(failures.body) : std::move(failures.sending);
+    built = false;
   }
+  if (!built) {
+    exchange->fail_to_build();
+    return;
+  }
+  Exchange* raw = exchange.get();
+  transfer = std::move(exchange);
+  if (!network::start_transfer(transfer)) {
+    raw->fail_to_build();
+  }
+}
+
+ExchangeResult perform_exchange(HttpsRequest request) {
+  auto ended = std::make_shared<std::promise<ExchangeResult>>();
+  std::future<ExchangeResult> result = ended->get_future();
+  start_exchange(std::move(request),
+                 [ended](ExchangeResult outcome) { ended->set_value(std::move(outcome)); });
+  return result.get();
 }
 
 }  // namespace vexo

@@ -1,12 +1,19 @@
 // One request-and-answer exchange with the plan service over HTTPS: a fresh client per call,
-// discarded with its connection when the call ends.
+// discarded with its connection when the call ends. Exchanges run on the network thread
+// (network_loop.hpp); starting one never waits.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "service/limits.hpp"
+#include "service/trust_store.hpp"
 
 namespace vexo {
 
@@ -18,8 +25,10 @@ struct HttpsRequest {
   std::optional<std::string> json_body;  // sent with content-type application/json
   // One deadline for everything: lookup, connect, TLS, redirections, head and body.
   std::chrono::milliseconds time_limit{0};
-  // PEM text of the only root authorities trusted.
-  std::string_view root_certificates_pem;
+  // The most body bytes read; one more fails the exchange as an unreadable body.
+  std::size_t body_limit = kMaxBodyBytes;
+  // The only root authorities trusted; null trusts none.
+  std::shared_ptr<const TrustStore> roots;
 };
 
 struct HttpsAnswer {
@@ -38,12 +47,23 @@ struct ExchangeFailure {
 
 using ExchangeResult = std::variant<HttpsAnswer, ExchangeFailure>;
 
+// Receives the end of an exchange, exactly once: on the network thread, or on the thread that
+// started the exchange when no client could be built. It must return soon (it holds up every
+// other exchange): hand processor work on to another thread.
+using ExchangeDone = std::function<void(ExchangeResult)>;
+
 // HTTP/1.1 over TLS 1.2+, the proxy environment variables honoured, `accept: */*` and nothing
-// else of the client's own (no user agent, no accept-encoding). At most 10 redirections in a row
-// are followed, to https addresses only: a 301, 302 or 303 turns a POST into a GET without body
-// and content-type, a 307 or 308 repeats it. An 11th redirection fails with the redirect cause
-// naming the address that sent it; a redirection to any other scheme fails as sending.
-ExchangeResult perform_exchange(const HttpsRequest& request);
+// else of the client's own (no user agent, no accept-encoding). Its own handle, its own
+// connection (never reused, never shared), its own name lookup. At most 10 redirections in a row
+// are followed, to https addresses only, user info in a Location dropped: a 301, 302 or 303 turns
+// a POST into a GET without body and content-type, a 307 or 308 repeats it. An 11th redirection
+// fails with the redirect cause naming the address that sent it; a redirection to any other
+// scheme fails as sending. A head above kMaxHeadBytes fails as sending, a body above
+// `body_limit` as an unreadable body, as soon as the limit is passed.
+void start_exchange(HttpsRequest request, ExchangeDone done);
+
+// start_exchange, waiting for its end (tools and tests; never on the main thread).
+ExchangeResult perform_exchange(HttpsRequest request);
 
 inline constexpr std::string_view kBuilderErrorCause = "builder error";
 inline constexpr std::string_view kBodyErrorCause = "error decoding response body";

@@ -18,8 +18,38 @@ HttpMethod method_after_redirection(HttpMethod method, long status) {
   return becomes_get ? HttpMethod::kGet : method;
 }
 
+namespace {
+
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+}  // namespace
+
+std::optional<std::string> redirection_target(std::string_view from, std::string_view location) {
+  UrlHandle url(curl_url(), &curl_url_cleanup);
+  const std::string base(from);
+  const std::string target(location);
+  // The flags libcurl uses for a redirection it only reports (CURLINFO_REDIRECT_URL).
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+          CURLUE_OK) {
+    return std::nullopt;
+  }
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    if (curl_url_set(url.get(), part, nullptr, 0) != CURLUE_OK) {
+      return std::nullopt;
+    }
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
 bool is_https_address(std::string_view url) {
-  using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
   UrlHandle parsed(curl_url(), &curl_url_cleanup);
   const std::string text(url);
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(),

@@ -1,24 +1,15 @@
 #include "service/service_exchange.hpp"
 
+#include <future>
+#include <memory>
 #include <utility>
 
 namespace vexo {
 
-Outcome<HttpsAnswer> exchange(const ServiceEndpoint& endpoint, HttpMethod method,
-                              std::string_view path, std::optional<std::string> json_body,
-                              std::chrono::milliseconds time_limit,
-                              const FailurePrefixes& prefixes) {
-  HttpsRequest request;
-  request.method = method;
-  request.url = endpoint.base + std::string(path);
-  request.json_body = std::move(json_body);
-  request.time_limit = time_limit;
-  request.root_certificates_pem = endpoint.root_certificates_pem;
-
-  ExchangeResult exchanged = perform_exchange(request);
-  auto* failure = std::get_if<ExchangeFailure>(&exchanged);
+Outcome<HttpsAnswer> with_prefixes(ExchangeResult result, const FailurePrefixes& prefixes) {
+  auto* failure = std::get_if<ExchangeFailure>(&result);
   if (failure == nullptr) {
-    return std::move(std::get<HttpsAnswer>(exchanged));
+    return std::move(std::get<HttpsAnswer>(result));
   }
   switch (failure->stage) {
     case ExchangeStage::kClient:
@@ -29,6 +20,33 @@ Outcome<HttpsAnswer> exchange(const ServiceEndpoint& endpoint, HttpMethod method
       return Failure{std::string(prefixes.body) + failure->cause};
   }
   return Failure{std::move(failure->cause)};
+}
+
+void start_service_exchange(const ServiceEndpoint& endpoint, HttpMethod method,
+                            std::string_view path, std::optional<std::string> json_body,
+                            std::chrono::milliseconds time_limit, const FailurePrefixes& prefixes,
+                            AnswerDone done) {
+  HttpsRequest request;
+  request.method = method;
+  request.url = endpoint.base + std::string(path);
+  request.json_body = std::move(json_body);
+  request.time_limit = time_limit;
+  request.roots = endpoint.roots;
+  // The prefixes are fixed texts (messages.hpp); the views outlive every call.
+  start_exchange(std::move(request), [prefixes, done = std::move(done)](ExchangeResult result) {
+    done(with_prefixes(std::move(result), prefixes));
+  });
+}
+
+}  // namespace vexo
+
+namespace vexo {
+
+Outcome<HttpsAnswer> wait_for_answer(const std::function<void(AnswerDone)>& start) {
+  auto ended = std::make_shared<std::promise<Outcome<HttpsAnswer>>>();
+  std::future<Outcome<HttpsAnswer>> answer = ended->get_future();
+  start([ended](Outcome<HttpsAnswer> outcome) { ended->set_value(std::move(outcome)); });
+  return answer.get();
 }
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,21 @@ struct FailurePrefixes {
   std::string_view body;
 };
 
-// METHOD base + `path`, with `json_body` for a POST. The answer's status is not judged here.
-Outcome<HttpsAnswer> exchange(const ServiceEndpoint& endpoint, HttpMethod method,
-                              std::string_view path, std::optional<std::string> json_body,
-                              std::chrono::milliseconds time_limit,
-                              const FailurePrefixes& prefixes);
+// The answer, or the command's message. Runs as ExchangeDone does: on the network thread, and it
+// must return soon.
+using AnswerDone = std::function<void(Outcome<HttpsAnswer>)>;
+
+// Starts METHOD base + `path`, with `json_body` for a POST, and returns at once. The answer's
+// status is not judged here.
+void start_service_exchange(const ServiceEndpoint& endpoint, HttpMethod method,
+                            std::string_view path, std::optional<std::string> json_body,
+                            std::chrono::milliseconds time_limit, const FailurePrefixes& prefixes,
+                            AnswerDone done);
+
+// Runs `start` with a completion and waits for it (tools and tests; never the main thread).
+Outcome<HttpsAnswer> wait_for_answer(const std::function<void(AnswerDone)>& start);
+
+// An exchange's end in the command's words: the answer, or the prefix and the cause.
+Outcome<HttpsAnswer> with_prefixes(ExchangeResult result, const FailurePrefixes& prefixes);
 
 }  // namespace vexo

@@ -6,20 +6,26 @@
 #include <nlohmann/json.hpp>
 
 #include "json/outcome.hpp"
+#include "service/limits.hpp"
 #include "service/service_endpoint.hpp"
+#include "service/service_exchange.hpp"
 
 namespace vexo {
 
-// Each query's whole exchange may take this long.
-inline constexpr std::chrono::milliseconds kVersionTimeLimit = std::chrono::seconds(10);
-inline constexpr std::chrono::milliseconds kOptionsTimeLimit = std::chrono::seconds(15);
+// Start GET base + "/version" or base + "/options" and return at once; `answered` receives the
+// answer or the message of a failed exchange, on the network thread (see AnswerDone).
+void start_fetch_version(const ServiceEndpoint& endpoint, std::chrono::milliseconds time_limit,
+                         AnswerDone answered);
+void start_fetch_options(const ServiceEndpoint& endpoint, std::chrono::milliseconds time_limit,
+                         AnswerDone answered);
 
-// GET base + "/version". The status is not looked at: any body that is one JSON value is the
-// answer. Failure: the user-visible message.
+// What a query's answer means: the status is not looked at, any body that is one JSON value is
+// the answer. Failure: the user-visible message.
+Outcome<nlohmann::json> read_query_answer(Outcome<HttpsAnswer> answer);
+
+// Start and read, waiting for the answer (tools and tests; never on the main thread).
 Outcome<nlohmann::json> fetch_version(const ServiceEndpoint& endpoint,
                                       std::chrono::milliseconds time_limit);
-
-// GET base + "/options", like fetch_version.
 Outcome<nlohmann::json> fetch_options(const ServiceEndpoint& endpoint,
                                       std::chrono::milliseconds time_limit);
 

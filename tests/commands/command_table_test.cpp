@@ -4,14 +4,19 @@
 
 #include <ostream>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "commands/task.hpp"
 #include "peer_test.hpp"
 
 namespace vexo {
@@ -171,23 +176,126 @@ TEST_F(CommandTable, OptionsArriveWithKeysInAscendingOrder) {
   EXPECT_EQ(outcome.json, R"({"a":[1.0],"b":2})");
 }
 
-TEST_F(CommandTable, CallsRunOnWorkerThreadsSideBySide) {
+// Both calls are in flight at once, each on its own connection: when the first completes, the
+// service has already seen the second.
+TEST_F(CommandTable, CallsRunSideBySideOffTheCallingThread) {
   ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"pdf_url":"u","picked":{}})");
   slow.head_delay = 500ms;
   peer_->set_answer("POST", "/api/plan", slow);
   const std::string arguments = std::string(R"({"payload":)") + kPayload + "}";
-  std::future<Completed> first = start("generate_plan", arguments);
-  std::future<Completed> second = start("generate_plan", arguments);
-  ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
-  ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
-  const Completed a = first.get();
-  const Completed b = second.get();
-  EXPECT_TRUE(a.outcome.ok);
-  EXPECT_TRUE(b.outcome.ok);
-  EXPECT_NE(a.thread, std::this_thread::get_id());
-  EXPECT_NE(a.thread, b.thread);
+  auto seen_at_first_completion = std::make_shared<std::promise<std::size_t>>();
+  auto first_done = std::make_shared<std::once_flag>();
+  std::vector<std::future<Completed>> calls;
+  for (int i = 0; i < 2; ++i) {
+    auto done = std::make_shared<std::promise<Completed>>();
+    calls.push_back(done->get_future());
+    dispatch(Call{"generate_plan", arguments,
+                  [this, done, first_done, seen_at_first_completion](CallOutcome outcome) {
+                    std::call_once(*first_done, [&] {
+                      seen_at_first_completion->set_value(peer_->requests().size());
+                    });
+                    done->set_value({std::move(outcome), std::this_thread::get_id()});
+                  }},
+             std::make_shared<const ServiceEndpoint>(endpoint_));
+  }
+  for (auto& call : calls) {
+    ASSERT_EQ(call.wait_for(10s), std::future_status::ready);
+    const Completed completed = call.get();
+    EXPECT_TRUE(completed.outcome.ok) << completed.outcome.json;
+    EXPECT_NE(completed.thread, std::this_thread::get_id());
+  }
+  EXPECT_EQ(seen_at_first_completion->get_future().get(), 2u);
   EXPECT_EQ(peer_->connections_accepted(), 2u);
   EXPECT_EQ(peer_->requests().size(), 2u);
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
+// The threads of this process whose names start with `prefix` (from /proc/self/task/*/comm).
+std::size_t threads_named(std::string_view prefix) {
+  std::size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with(prefix)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// A burst larger than the connections allowed at once: every call is answered (none refused),
+// each over its own connection, while the calls wait for the service on one network thread and a
+// few workers, not a thread each; dispatching never waits.
+TEST_F(CommandTable, ABurstIsQueuedNeverRefusedAndHoldsNoThreadPerCall) {
+  ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"latest":"1.1.0"})");
+  slow.head_delay = 300ms;
+  peer_->set_answer("GET", "/api/version", slow);
+  // More calls than may have a connection at once; fewer under ThreadSanitizer, whose peer in
+  // this same process takes several times longer per connection, so that the calls still meet
+  // their 10 s limit (the line is then not reached, the calls side by side still are).
+  constexpr int kCalls = kUnderThreadSanitizer ? 60 : 300;
+  const auto endpoint = std::make_shared<const ServiceEndpoint>(endpoint_);
+  std::vector<std::future<Completed>> calls;
+  std::chrono::steady_clock::duration longest_dispatch{};
+  for (int i = 0; i < kCalls; ++i) {
+    auto done = std::make_shared<std::promise<Completed>>();
+    calls.push_back(done->get_future());
+    const auto before = std::chrono::steady_clock::now();
+    dispatch(Call{"fetch_version", std::string("{}"),
+                  [done](CallOutcome outcome) {
+                    done->set_value({std::move(outcome), std::this_thread::get_id()});
+                  }},
+             endpoint);
+    longest_dispatch = std::max(longest_dispatch, std::chrono::steady_clock::now() - before);
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(threads_named("vexo-network"), 1u);
+  EXPECT_GE(threads_named("vexo-worker"), 1u);
+  EXPECT_LE(threads_named("vexo-worker"), kMaxWorkers);
+  int answered = 0;
+  for (auto& call : calls) {
+    ASSERT_EQ(call.wait_for(30s), std::future_status::ready);
+    const Completed completed = call.get();
+    EXPECT_TRUE(completed.outcome.ok) << completed.outcome.json;
+    answered += completed.outcome.ok ? 1 : 0;
+  }
+  EXPECT_EQ(answered, kCalls);
+  EXPECT_EQ(peer_->connections_accepted(), static_cast<std::size_t>(kCalls));
+  // Bounded, not timed: a dispatch queues the call and returns.
+  EXPECT_LT(longest_dispatch, 1s);
+}
+
+// An endless body reaches the page as exactly one failure, and a call after it works.
+TEST_F(CommandTable, AnEndlessBodyEndsTheCallOnceAndTheNextCallWorks) {
+  peer_->set_answer("GET", "/api/version",
+                    ScriptedAnswer::endless_body(200, "[", std::string(1000, '1') + ","));
+  std::atomic<int> completions{0};
+  auto done = std::make_shared<std::promise<CallOutcome>>();
+  dispatch(Call{"fetch_version", std::string("{}"),
+                [done, &completions](CallOutcome outcome) {
+                  if (++completions == 1) {
+                    done->set_value(std::move(outcome));
+                  }
+                }},
+           std::make_shared<const ServiceEndpoint>(endpoint_));
+  auto finished = done->get_future();
+  ASSERT_EQ(finished.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(finished.get().json, "\"解析失败: error decoding response body\"");
+  peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, R"({"latest":"1.1.0"})"));
+  const CallOutcome next = run("fetch_version", std::string("{}"));
+  EXPECT_TRUE(next.ok) << next.json;
+  EXPECT_EQ(completions.load(), 1);
 }
 
 TEST_F(CommandTable, TheTaskHoldsTheSharedEndpointUntilItCompletes) {
@@ -214,7 +322,7 @@ TEST_F(CommandTable, TheTaskHoldsTheSharedEndpointUntilItCompletes) {
 
 TEST(CommandDispatcher, AnswersUnknownNamesThatAreNoUtf8WithValidJson) {
   const Dispatcher dispatcher = command_dispatcher(
-      std::make_shared<const ServiceEndpoint>(ServiceEndpoint{"https://127.0.0.1:9/api", ""}));
+      std::make_shared<const ServiceEndpoint>(ServiceEndpoint{"https://127.0.0.1:9/api", nullptr}));
   std::vector<CallOutcome> seen;
   dispatcher(Call{std::string("bad \xff name"), std::string("{}"),
                   [&seen](CallOutcome outcome) { seen.push_back(std::move(outcome)); }});

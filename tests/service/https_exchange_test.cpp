@@ -20,7 +20,7 @@ class HttpsExchange : public testing::PeerTest {
  protected:
   void SetUp() override {
     PeerTest::SetUp();
-    roots_ = endpoint_.root_certificates_pem;
+    roots_ = endpoint_.roots;
   }
 
   HttpsRequest request(HttpMethod method, const std::string& path,
@@ -32,11 +32,11 @@ class HttpsExchange : public testing::PeerTest {
       r.json_body = R"({"project_name":"x"})";
     }
     r.time_limit = limit;
-    r.root_certificates_pem = roots_;
+    r.roots = roots_;
     return r;
   }
 
-  std::string roots_;
+  std::shared_ptr<const TrustStore> roots_;
 };
 
 std::string describe(const ExchangeResult& result) {
@@ -332,11 +332,10 @@ TEST_P(UntrustedPeer, IsRejectedDuringSending) {
   auto peer = testing::start_peer(error, GetParam());
   ASSERT_NE(peer, nullptr) << error;
   peer->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
-  const std::string roots = testing::read_text_file(testing::dev_ca_file("ca.pem"));
   HttpsRequest r;
   r.url = peer->origin() + "/api/version";
   r.time_limit = 2s;
-  r.root_certificates_pem = roots;
+  r.roots = testing::dev_ca_roots();
   const ExchangeResult result = perform_exchange(r);
   ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
   EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
@@ -354,20 +353,26 @@ TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
   ASSERT_TRUE(environment.set("SSL_CERT_FILE", ca_file));
   ASSERT_TRUE(environment.set("SSL_CERT_DIR", testing::dev_ca_file("")));
   ASSERT_TRUE(environment.set("CURL_CA_BUNDLE", ca_file));
-  // The public roots alone do not vouch for the development CA's certificate.
-  std::string mozilla_only;
-  for (std::string_view pem : builtin_root_certificates()) {
-    if (pem.find(roots_.substr(0, 200)) == std::string_view::npos) {
-      mozilla_only += pem;
-    }
-  }
-  ASSERT_LT(mozilla_only.size(), builtin_endpoint().root_certificates_pem.size());
+  // The public roots alone (the built-in ones before the extra root) do not vouch for the
+  // development CA's certificate.
+  const CompressedRoots builtin = builtin_roots();
+  ASSERT_LT(builtin.mozilla_count, builtin.count);
+  const std::optional<std::string> der = builtin_roots_der();
+  ASSERT_TRUE(der.has_value());
+  const std::string mozilla_only = testing::first_der_certificates(*der, builtin.mozilla_count);
+  auto store = TrustStore::from_der(mozilla_only);
+  ASSERT_TRUE(succeeded(store));
+  ASSERT_EQ(std::get<0>(store)->size(), builtin.mozilla_count);
   peer_->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
   HttpsRequest r = request(HttpMethod::kGet, "/api/version");
-  r.root_certificates_pem = mozilla_only;
+  r.roots = std::get<0>(store);
   const ExchangeResult result = perform_exchange(r);
   ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
   EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  // The same request with every built-in root, the extra one included, is answered.
+  r.roots = TrustStore::builtin();
+  const ExchangeResult trusted = perform_exchange(r);
+  EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(trusted)) << describe(trusted);
 }
 
 }  // namespace

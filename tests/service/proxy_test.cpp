@@ -57,7 +57,7 @@ class ProxyEnvironment : public testing::PeerTest {
     HttpsRequest request;
     request.url = endpoint_.base + "/version";
     request.time_limit = 2s;
-    request.root_certificates_pem = endpoint_.root_certificates_pem;
+    request.roots = endpoint_.roots;
     return request;
   }
 

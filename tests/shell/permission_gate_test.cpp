@@ -148,7 +148,7 @@ TEST(PermissionGateTest, TheRealCommandTableAnswersUnknownNamesFromAnyOrigin) {
   RecordingHost host;
   Outcomes outcomes;
   const auto endpoint =
-      std::make_shared<const ServiceEndpoint>(ServiceEndpoint{"https://127.0.0.1:9/api", ""});
+      std::make_shared<const ServiceEndpoint>(ServiceEndpoint{"https://127.0.0.1:9/api", nullptr});
   route_call_with(call("nope", "{}", "https://elsewhere.example", "other", outcomes), host,
                   command_dispatcher(endpoint));
   ASSERT_EQ(outcomes.seen.size(), 1u);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -16,7 +17,8 @@
 namespace vexo::testing {
 namespace {
 
-constexpr auto kPollStep = std::chrono::milliseconds(20);
+// How long one wait lasts at most; a stopping server ends it at once through its stop_fd().
+constexpr auto kPollStep = std::chrono::milliseconds(1000);
 constexpr std::size_t kMaxHeadBytes = 1 << 20;
 
 std::string lower_case(std::string_view text) {
@@ -111,6 +113,22 @@ ScriptedAnswer ScriptedAnswer::stalled_body(int status, std::string body, std::s
   ScriptedAnswer answer = json(status, std::move(body));
   answer.behaviour = Behaviour::kStallBody;
   answer.stall_after = stall_after;
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::endless_body(int status, std::string prefix, std::string filler) {
+  ScriptedAnswer answer = json(status, std::move(prefix));
+  answer.behaviour = Behaviour::kEndlessBody;
+  answer.omit_length = true;
+  answer.filler = std::move(filler);
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::endless_head() {
+  ScriptedAnswer answer;
+  answer.behaviour = Behaviour::kEndlessHead;
+  answer.body = "HTTP/1.1 200 OK\r\n";
+  answer.filler = "X-Filler: " + std::string(100, 'h') + "\r\n";
   return answer;
 }
 
@@ -218,16 +236,21 @@ int FakeHttpsService::select_protocol(SSL* /*ssl*/, const unsigned char** out,
 }
 
 bool FakeHttpsService::wait_io(int socket_fd, short events) {
-  pollfd waiting{socket_fd, events, 0};
-  poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+  pollfd waiting[2] = {{socket_fd, events, 0}, {server_.stop_fd(), POLLIN, 0}};
+  poll(waiting, 2, static_cast<int>(kPollStep.count()));
   return !server_.stopping();
 }
 
 bool FakeHttpsService::pause(std::chrono::milliseconds duration) {
   const auto until = std::chrono::steady_clock::now() + duration;
-  while (!server_.stopping() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        kPollStep, until - std::chrono::steady_clock::now()));
+  while (!server_.stopping()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      break;
+    }
+    pollfd stop{server_.stop_fd(), POLLIN, 0};
+    poll(&stop, 1, static_cast<int>(std::min(left, kPollStep).count()));
   }
   return !server_.stopping();
 }
@@ -355,53 +378,113 @@ void FakeHttpsService::wait_until_peer_closes(SSL* ssl, int socket_fd) {
   }
 }
 
-bool FakeHttpsService::respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer) {
-  if (answer.behaviour == ScriptedAnswer::Behaviour::kNoAnswer) {
-    wait_until_peer_closes(ssl, socket_fd);
-    return false;
+void FakeHttpsService::write_forever(SSL* ssl, int socket_fd, std::string_view unit) {
+  std::string block;
+  while (block.size() < (1 << 16)) {
+    block += unit;
   }
-  if (answer.behaviour == ScriptedAnswer::Behaviour::kClose) {
-    return false;
+  while (write_all(ssl, socket_fd, block)) {
+  }
+}
+
+FakeHttpsService::Ending FakeHttpsService::respond(SSL* ssl, int socket_fd,
+                                                   const ScriptedAnswer& answer) {
+  using Behaviour = ScriptedAnswer::Behaviour;
+  if (answer.behaviour == Behaviour::kNoAnswer) {
+    wait_until_peer_closes(ssl, socket_fd);
+    return Ending::kClose;
+  }
+  if (answer.behaviour == Behaviour::kClose) {
+    return Ending::kClose;
   }
   if (!pause(answer.head_delay)) {
-    return false;
+    return Ending::kClose;
   }
-  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+  if (answer.behaviour == Behaviour::kEndlessHead) {
+    if (write_all(ssl, socket_fd, answer.interim + answer.body)) {
+      write_forever(ssl, socket_fd, answer.filler);
+    }
+    return Ending::kClose;
+  }
+  std::string head = answer.interim + "HTTP/1.1 " + std::to_string(answer.status) + " " +
                      std::string(reason_phrase(answer.status)) + "\r\n";
   for (const auto& [name, value] : answer.headers) {
     head += name + ": " + value + "\r\n";
   }
-  if (!has_field(answer.headers, "content-length") &&
+  // An endless body has no length to give.
+  const bool endless = answer.behaviour == Behaviour::kEndlessBody;
+  if (!answer.omit_length && !endless && !has_field(answer.headers, "content-length") &&
       !has_field(answer.headers, "transfer-encoding")) {
     head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
   }
   head += "\r\n";
-  if (answer.behaviour == ScriptedAnswer::Behaviour::kStallBody) {
-    write_all(ssl, socket_fd, head + answer.body.substr(0, answer.stall_after));
-    wait_until_peer_closes(ssl, socket_fd);
-    return false;
+  switch (answer.behaviour) {
+    case Behaviour::kStallBody:
+      write_all(ssl, socket_fd, head + answer.body.substr(0, answer.stall_after));
+      wait_until_peer_closes(ssl, socket_fd);
+      return Ending::kClose;
+    case Behaviour::kEndlessBody:
+      if (write_all(ssl, socket_fd, head + answer.body)) {
+        write_forever(ssl, socket_fd, answer.filler);
+      }
+      return Ending::kClose;
+    case Behaviour::kDrip:
+      if (!write_all(ssl, socket_fd, head)) {
+        return Ending::kClose;
+      }
+      for (const char byte : answer.body) {
+        if (!pause(answer.drip_interval) ||
+            !write_all(ssl, socket_fd, std::string_view(&byte, 1))) {
+          return Ending::kClose;
+        }
+      }
+      wait_until_peer_closes(ssl, socket_fd);
+      return Ending::kClose;
+    case Behaviour::kResetMidBody:
+      // The client takes what was written before the reset comes (a reset discards whatever
+      // still waits in its receive buffer).
+      write_all(ssl, socket_fd, head + answer.body.substr(0, answer.stall_after));
+      pause(std::chrono::milliseconds(200));
+      return Ending::kReset;
+    default:
+      break;
   }
-  return write_all(ssl, socket_fd, head + answer.body);
+  if (!write_all(ssl, socket_fd, head + answer.body)) {
+    return Ending::kClose;
+  }
+  if (answer.close_after) {
+    return answer.close_notify ? Ending::kClose : Ending::kCloseSilently;
+  }
+  return Ending::kKeepOpen;
 }
 
 void FakeHttpsService::serve_connection(int socket_fd) {
   SSL* ssl = SSL_new(context_);
+  Ending ending = Ending::kClose;
   if (ssl != nullptr && SSL_set_fd(ssl, socket_fd) == 1 && handshake(ssl, socket_fd)) {
     std::string buffer;
     while (!server_.stopping()) {
       RecordedRequest request;
       if (!read_request(ssl, socket_fd, buffer, request)) {
+        ending = Ending::kClose;
         break;
       }
       {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
       }
-      if (!respond(ssl, socket_fd, answer_for(request))) {
+      ending = respond(ssl, socket_fd, answer_for(request));
+      if (ending != Ending::kKeepOpen) {
         break;
       }
     }
-    SSL_shutdown(ssl);
+    if (ending == Ending::kReset) {
+      // Closing with a zero linger time sends a reset instead of the orderly end.
+      const linger abort_now{1, 0};
+      setsockopt(socket_fd, SOL_SOCKET, SO_LINGER, &abort_now, sizeof abort_now);
+    } else if (ending != Ending::kCloseSilently) {
+      SSL_shutdown(ssl);
+    }
   }
   SSL_free(ssl);
 }

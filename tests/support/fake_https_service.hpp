@@ -23,10 +23,14 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
 struct ScriptedAnswer {
   enum class Behaviour {
-    kAnswer,     // head and body
-    kNoAnswer,   // read the request, never write anything
-    kStallBody,  // head with the full Content-Length, `stall_after` body bytes, then nothing
-    kClose,      // read the request and close the connection without a word
+    kAnswer,        // interim heads, head and body
+    kNoAnswer,      // read the request, never write anything
+    kStallBody,     // head with the full Content-Length, `stall_after` body bytes, then nothing
+    kClose,         // read the request and close the connection without a word
+    kEndlessBody,   // head and body, then `filler` again and again until the client goes
+    kEndlessHead,   // `body` as raw bytes (e.g. a status line), then `filler` without end
+    kDrip,          // head, then the body one byte every `drip_interval`
+    kResetMidBody,  // head with the full Content-Length, `stall_after` body bytes, then a TCP reset
   };
 
   int status = 200;
@@ -35,6 +39,17 @@ struct ScriptedAnswer {
   std::chrono::milliseconds head_delay{0};  // wait before the head is written
   Behaviour behaviour = Behaviour::kAnswer;
   std::size_t stall_after = 0;
+  // Raw heads written before the answer's own (1xx answers, for example).
+  std::string interim;
+  // What the endless behaviours repeat.
+  std::string filler;
+  std::chrono::milliseconds drip_interval{1000};
+  // No Content-Length of the peer's own (the body then ends where the connection does).
+  bool omit_length = false;
+  // End the connection once the answer is written: with TLS close-notify, or without it (the TCP
+  // connection simply closes).
+  bool close_after = false;
+  bool close_notify = true;
 
   static ScriptedAnswer json(int status, std::string body);
   static ScriptedAnswer text(int status, std::string content_type, std::string body);
@@ -42,6 +57,10 @@ struct ScriptedAnswer {
   static ScriptedAnswer no_answer();
   static ScriptedAnswer close_without_answer();
   static ScriptedAnswer stalled_body(int status, std::string body, std::size_t stall_after);
+  // `status` with the head's Content-Type JSON and no length, `prefix` and then `filler` forever.
+  static ScriptedAnswer endless_body(int status, std::string prefix, std::string filler);
+  // A status line, then header lines without end.
+  static ScriptedAnswer endless_head();
 };
 
 struct RecordedRequest {
@@ -97,7 +116,11 @@ class FakeHttpsService {
   bool may_retry(SSL* ssl, int socket_fd, int result);
   bool handshake(SSL* ssl, int socket_fd);
   bool read_request(SSL* ssl, int socket_fd, std::string& buffer, RecordedRequest& request);
-  bool respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer);
+  // How a connection ends after an answer.
+  enum class Ending { kKeepOpen, kClose, kCloseSilently, kReset };
+  Ending respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer);
+  // Writes `unit` again and again until the client stops reading or the server stops.
+  void write_forever(SSL* ssl, int socket_fd, std::string_view unit);
   void wait_until_peer_closes(SSL* ssl, int socket_fd);
   bool wait_io(int socket_fd, short events);
   bool pause(std::chrono::milliseconds duration);

@@ -1,6 +1,9 @@
 // vexo-fake-service: the scripted HTTPS peer as a process, for end-to-end tests.
 //   vexo-fake-service --port N --cert PEM --key PEM --routes FILE.json [--lifetime-s S]
-// The routes file maps "METHOD /path" to {"status":N,"body":"text","delay_ms":N,"headers":{…}}.
+// The routes file maps "METHOD /path" to {"status":N,"body":"text","delay_ms":N,"headers":{…}},
+// optionally with "behaviour" (answer, no_answer, close, stall_body, endless_body, endless_head,
+// drip, reset_mid_body), "filler", "stall_after", "drip_interval_ms", "interim", "omit_length",
+// "close_after" and "close_notify" as ScriptedAnswer has them.
 // Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT or after the lifetime.
 #include <signal.h>
 
@@ -57,6 +60,27 @@ bool parse_arguments(int argc, char** argv, Arguments& out) {
          !out.service.private_key_file.empty() && !out.routes_file.empty();
 }
 
+bool read_behaviour(const std::string& name, vexo::testing::ScriptedAnswer::Behaviour& out) {
+  using Behaviour = vexo::testing::ScriptedAnswer::Behaviour;
+  static const std::pair<const char*, Behaviour> kNames[] = {
+      {"answer", Behaviour::kAnswer},
+      {"no_answer", Behaviour::kNoAnswer},
+      {"close", Behaviour::kClose},
+      {"stall_body", Behaviour::kStallBody},
+      {"endless_body", Behaviour::kEndlessBody},
+      {"endless_head", Behaviour::kEndlessHead},
+      {"drip", Behaviour::kDrip},
+      {"reset_mid_body", Behaviour::kResetMidBody},
+  };
+  for (const auto& [known, behaviour] : kNames) {
+    if (name == known) {
+      out = behaviour;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool load_routes(const std::string& file, vexo::testing::FakeHttpsService& service,
                  std::string& error) {
   std::ifstream in(file, std::ios::binary);
@@ -77,6 +101,27 @@ bool load_routes(const std::string& file, vexo::testing::FakeHttpsService& servi
     answer.status = route.value("status", 200);
     answer.body = route.value("body", std::string());
     answer.head_delay = std::chrono::milliseconds(route.value("delay_ms", 0L));
+    if (!read_behaviour(route.value("behaviour", std::string("answer")), answer.behaviour)) {
+      error = "bad route \"" + key + "\": unknown behaviour";
+      return false;
+    }
+    answer.filler = route.value("filler", std::string());
+    answer.stall_after = route.value("stall_after", std::size_t{0});
+    answer.drip_interval = std::chrono::milliseconds(route.value("drip_interval_ms", 1000L));
+    answer.interim = route.value("interim", std::string());
+    answer.omit_length = route.value("omit_length", false);
+    answer.close_after = route.value("close_after", false);
+    answer.close_notify = route.value("close_notify", true);
+    if (answer.behaviour == vexo::testing::ScriptedAnswer::Behaviour::kEndlessHead &&
+        answer.body.empty()) {
+      answer.body = vexo::testing::ScriptedAnswer::endless_head().body;
+    }
+    if ((answer.behaviour == vexo::testing::ScriptedAnswer::Behaviour::kEndlessBody ||
+         answer.behaviour == vexo::testing::ScriptedAnswer::Behaviour::kEndlessHead) &&
+        answer.filler.empty()) {
+      error = "bad route \"" + key + "\": an endless behaviour needs a filler";
+      return false;
+    }
     if (const auto headers = route.find("headers"); headers != route.end()) {
       for (const auto& [name, value] : headers->items()) {
         answer.headers.emplace_back(name,

@@ -23,7 +23,10 @@ LoopbackListener listen_on_loopback(std::uint16_t port, std::string& error) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0 ||
+  // A burst of clients (hundreds of calls at once) must not find the queue full: a refused
+  // connection attempt is only tried again a second later.
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, SOMAXCONN) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
     close(fd);

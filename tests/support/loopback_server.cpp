@@ -1,12 +1,16 @@
 #include "loopback_server.hpp"
 #include "loopback_listener.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 namespace vexo::testing {
@@ -18,11 +22,20 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 LoopbackServer::~LoopbackServer() {
   stop();
+  if (stop_fd_ >= 0) {
+    close(stop_fd_);
+  }
 }
 
 bool LoopbackServer::start(std::uint16_t port, Handler handler, std::string& error) {
   const LoopbackListener listener = listen_on_loopback(port, error);
   if (listener.fd < 0) {
+    return false;
+  }
+  stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stop_fd_ < 0) {
+    close(listener.fd);
+    error = "no eventfd";
     return false;
   }
   handler_ = std::move(handler);
@@ -34,6 +47,10 @@ bool LoopbackServer::start(std::uint16_t port, Handler handler, std::string& err
 
 void LoopbackServer::stop() {
   stopping_ = true;
+  if (stop_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(stop_fd_, &one, sizeof one);
+  }
   if (acceptor_.joinable()) {
     acceptor_.join();
   }
@@ -69,6 +86,9 @@ void LoopbackServer::accept_loop() {
       continue;
     }
     ++connections_accepted_;
+    // Answers go out as soon as they are written: no 40 ms wait for a delayed acknowledgement.
+    const int one = 1;
+    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(mutex_);
     workers_.push_back(Worker{std::thread([this, connection, done] {

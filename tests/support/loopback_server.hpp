@@ -30,6 +30,9 @@ class LoopbackServer {
 
   std::uint16_t port() const { return port_; }
   bool stopping() const { return stopping_.load(); }
+  // Readable once the server is stopping: a handler polls it beside its socket and so can wait
+  // long without waking up every few milliseconds.
+  int stop_fd() const { return stop_fd_; }
   std::size_t connections_accepted() const { return connections_accepted_.load(); }
 
   // Stops accepting, closes the listening socket and joins every connection's thread.
@@ -46,6 +49,7 @@ class LoopbackServer {
 
   Handler handler_;
   int listen_fd_ = -1;
+  int stop_fd_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> connections_accepted_{0};

@@ -10,10 +10,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "commands/command_table.hpp"
 #include "json/json_writer.hpp"
 #include "service/service_endpoint.hpp"
+#include "service/trust_store.hpp"
 
 namespace {
 
@@ -61,11 +63,13 @@ bool parse(int argc, char** argv, Invocation& out, std::string& error) {
         error = "cannot read " + value;
         return false;
       }
-      if (!out.endpoint.root_certificates_pem.empty() &&
-          out.endpoint.root_certificates_pem.back() != '\n') {
-        out.endpoint.root_certificates_pem += '\n';
+      // One store of the roots trusted so far and the file's certificates, built here once.
+      auto roots = vexo::TrustStore::from_pem(*pem, out.endpoint.roots.get());
+      if (const auto* failure = std::get_if<vexo::Failure>(&roots)) {
+        error = value + ": " + failure->text;
+        return false;
       }
-      out.endpoint.root_certificates_pem += *pem;
+      out.endpoint.roots = std::get<std::shared_ptr<const vexo::TrustStore>>(std::move(roots));
     }
     at += 2;
   }

@@ -1,0 +1,39 @@
+// The one network thread: every exchange in flight is a transfer of libcurl's multi interface,
+// driven by this thread over epoll, so a call that waits for the service holds no thread of its
+// own. Each transfer keeps its own easy handle and its own connection; the loop only multiplexes
+// their sockets and timers.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+typedef void CURL;
+
+namespace vexo::network {
+
+// At most this many transfers have a connection open at once; later ones wait in line, in the
+// order they came, and are never refused. (Each open connection is one file descriptor.)
+inline constexpr std::size_t kMaxTransfersInFlight = 256;
+
+// One transfer, as the network thread runs it. Every function is called on the network thread.
+class Transfer {
+ public:
+  virtual ~Transfer() = default;
+  // Its turn has come: the handle to run now, set up for the next hop; nullptr when the transfer
+  // has already ended (it has then reported its own end, e.g. its time ran out while it waited).
+  virtual CURL* begin() = 0;
+  // The handle's run ended with `result` (a CURLcode) and is out of the loop. True to run it
+  // again (begin() is called once more), false once the transfer has reported its end.
+  virtual bool finished(int result) = 0;
+};
+
+// Starts the network thread (and libcurl's global set-up with it) if it is not running yet;
+// false if it cannot run. No easy handle may be made before this has returned true.
+bool ensure_started();
+
+// Hands `transfer` to the network thread, which owns it from then on and destroys it once it
+// has ended. Returns false, leaving `transfer` with the caller, only when there is no network
+// thread (it could not be started, or the process is ending). Never waits for the network.
+bool start_transfer(std::unique_ptr<Transfer>& transfer);
+
+}  // namespace vexo::network
