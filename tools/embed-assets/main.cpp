@@ -3,7 +3,6 @@
 // Compresses every file below DIST with Brotli (quality 11, window 22) into a C++ source that
 // defines NS::embedded_assets() (key "/relative/path" to the compressed bytes) and
 // NS::embedded_script_hash() (the page script's SHA-256 as "'sha256-BASE64'").
-#include <brotli/encode.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "embed_output.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,28 +51,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return std::nullopt;
   }
   return options;
-}
-
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::optional<std::string> brotli_compress(const std::string& bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-  std::size_t out_size = out.size();
-  if (!BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()), &out_size,
-                             reinterpret_cast<std::uint8_t*>(out.data()))) {
-    return std::nullopt;
-  }
-  out.resize(out_size);
-  return out;
 }
 
 std::string sha256_source(const std::string& bytes) {
@@ -119,14 +98,6 @@ std::string cpp_string(const std::string& text) {
   return out + "\"";
 }
 
-void write_bytes(std::ostream& out, const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out << "0x" << kHex[b >> 4] << kHex[b & 0x0f] << ',' << (i % 20 == 19 ? '\n' : ' ');
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +113,7 @@ int main(int argc, char** argv) {
     if (!it->is_regular_file()) {
       continue;
     }
-    auto bytes = read_file(it->path());
+    auto bytes = vexo::embed::read_file(it->path());
     if (!bytes) {
       std::cerr << "embed-assets: cannot read " << it->path() << "\n";
       return 1;
@@ -168,14 +139,14 @@ int main(int argc, char** argv) {
       << "#include \"shell/asset_table.hpp\"\n#include <string_view>\n\n"
       << "namespace " << options->name_space << " {\nnamespace {\n\n";
   for (std::size_t i = 0; i < assets.size(); ++i) {
-    const auto compressed = brotli_compress(assets[i].bytes);
+    const auto compressed = vexo::embed::brotli_compress(assets[i].bytes, 22);
     if (!compressed) {
       std::cerr << "embed-assets: Brotli failed on " << assets[i].key << "\n";
       return 1;
     }
     out << "// " << cpp_string(assets[i].key) << ": " << assets[i].bytes.size() << " bytes\n"
         << "constexpr unsigned char kAsset" << i << "[] = {\n";
-    write_bytes(out, *compressed);
+    vexo::embed::write_bytes(out, *compressed);
     out << "};\n\n";
   }
   out << "constexpr ::vexo::shell::AssetEntry kEntries[] = {\n";

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "embed_output.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,13 +56,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
 // The DER form of every certificate in a PEM file, in order; nothing if it holds none or
 // something that is not a certificate.
 std::optional<std::vector<std::string>> der_certificates(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto read = vexo::embed::read_file(file);
+  if (!read) {
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string pem = text.str();
+  const std::string& pem = *read;
   using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
   BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
   if (!bio) {
@@ -84,26 +84,6 @@ std::optional<std::vector<std::string>> der_certificates(const fs::path& file) {
     return std::nullopt;
   }
   return out;
-}
-
-std::optional<std::string> brotli_compress(const std::string& bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-  std::size_t out_size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                             bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             &out_size, reinterpret_cast<std::uint8_t*>(out.data()))) {
-    return std::nullopt;
-  }
-  out.resize(out_size);
-  return out;
-}
-
-void write_bytes(std::ostream& out, const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out << "0x" << kHex[b >> 4] << kHex[b & 0x0f] << ',' << (i % 20 == 19 ? '\n' : ' ');
-  }
 }
 
 }  // namespace
@@ -150,7 +130,7 @@ int main(int argc, char** argv) {
       mozilla_count = count;
     }
   }
-  const auto compressed = brotli_compress(der);
+  const auto compressed = vexo::embed::brotli_compress(der, BROTLI_MAX_WINDOW_BITS);
   if (!compressed) {
     std::cerr << "embed-roots: Brotli failed\n";
     return 1;
@@ -163,7 +143,7 @@ int main(int argc, char** argv) {
       << "#include \"service/builtin_roots.hpp\"\n\n"
       << "namespace vexo {\nnamespace {\n\n"
       << "constexpr unsigned char kCompressed[] = {\n";
-  write_bytes(out, *compressed);
+  vexo::embed::write_bytes(out, *compressed);
   out << "};\n\n}  // namespace\n\n"
       << "CompressedRoots builtin_roots() {\n"
       << "  return {kCompressed, " << der.size() << "u, " << count << "u, " << mozilla_count
