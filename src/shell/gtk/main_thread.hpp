@@ -16,8 +16,8 @@ void post_to_main(std::function<void()> work);
 // What to do on the main context once work done elsewhere has its result.
 using MainThreadStep = std::function<void()>;
 
-// Runs `work` on a task of its own and then the step it returns on the main context. When no
-// task can be started or `work` throws, the step that `on_failure` makes from the reason runs
+// Runs `work` on the shared worker pool and then the step it returns on the main context. When
+// no task can be started or `work` throws, the step that `on_failure` makes from the reason runs
 // there instead, so exactly one step always runs. Never waits.
 void run_off_main(std::function<MainThreadStep()> work,
                   std::function<MainThreadStep(const std::string&)> on_failure);

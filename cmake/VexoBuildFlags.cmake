@@ -1,0 +1,19 @@
+# Nothing of ours is looked up at run time, yet GTK's link flags carry --export-dynamic, which would
+# put every symbol of every target into the executable's dynamic symbol table: hide them all.
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# A release build is small and hardened: whole-program optimisation, sections nothing refers to
+# dropped at link time, checked libc calls, relocations resolved at start and then read-only.
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT vexo_ipo_supported OUTPUT vexo_ipo_output LANGUAGES C CXX)
+  if(NOT vexo_ipo_supported)
+    message(FATAL_ERROR "Link-time optimisation is not available: ${vexo_ipo_output}")
+  endif()
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+  add_link_options(LINKER:--gc-sections LINKER:-O1 LINKER:-z,relro LINKER:-z,now)
+endif()
