@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -40,9 +41,19 @@ shell::EmbeddedContext build_context_on_large_stack() {
   return context;
 }
 
+// The window's process allocates little and seldom from several threads at once, yet the
+// allocator would give each thread (ours, GLib's, the web view's) an arena of its own, each
+// holding freed memory apart: one arena saves about 2 MiB of resident memory.
+void use_one_allocator_arena() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace
 
 void run() {
+  use_one_allocator_arena();
   shell::AppBuilder builder;
   builder.add_url_opener();
   // One endpoint for the whole run, shared read-only by every call's task; a task still running
@@ -58,8 +69,8 @@ void run() {
   }
   const int status = std::get<std::unique_ptr<shell::DesktopApp>>(built)->run();
 
-  // Command tasks still running are abandoned: end now, before anything could tear down what a
-  // detached task thread is still using.
+  // Calls still running are abandoned: end now, before static destructors could tear down what a
+  // worker or the network thread is still using.
   std::fflush(nullptr);
   std::_Exit(status);
 }
