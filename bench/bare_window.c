@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench-bare-window: cannot read %s\n", page);
     return 1;
   }
+  /* The client's renderer environment too: no DMA-BUF renderer, which it never needs without
+   * GPU compositing. */
+  if (with_client_settings)
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(NULL, NULL);
 
   gboolean reported = FALSE;
