@@ -1,6 +1,6 @@
-// A hostile or broken plan service, over real TLS on loopback: every case ends in exactly one
-// message of Part 2.1's classes (or in the answer, where the service did nothing wrong), within a
-// bounded time and with the process's peak memory bounded, and the next call still works.
+// A hostile or broken plan service, over real TLS on loopback: every case ends in exactly one of
+// the client's failure messages (or in the answer, where the service did nothing wrong), within
+// a bounded time and with the process's peak memory bounded, and the next call still works.
 // gtest_discover_tests runs every case in a process of its own, so the peak resident size the
 // kernel reports (VmHWM) is that case's.
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ std::string plan_answer_of_size(std::size_t size) {
 // How a case ends.
 enum class Ends {
   kAnswered,  // the service's answer is the call's result
-  kSending,   // Part 2.1's sending class
+  kSending,   // the request could not be sent or no answer came
   kBody,      // the body cannot be read
   kParse,     // a body that is no plan (the plan) or no JSON value (the queries)
 };
