@@ -7,6 +7,7 @@
 #include <future>
 
 #include "peer_test.hpp"
+#include "sample_payload.hpp"
 
 namespace vexo {
 namespace {
@@ -22,11 +23,7 @@ constexpr const char* kPlanEncoded =
     R"("alternatives":[]})";
 
 PlanPayload sample_payload() {
-  PlanPayload payload;
-  payload.project_name = "厂房吊装";
-  payload.load_t = 12;
-  payload.radius_m = 8.5;
-  payload.lift_height_m = 30;
+  PlanPayload payload = vexo::testing::sample_payload();
   payload.rope_type = "6×37+FC";
   return payload;
 }

@@ -13,6 +13,7 @@
 
 #include "json/json_writer.hpp"
 #include "peer_test.hpp"
+#include "sample_payload.hpp"
 #include "service/generate_plan.hpp"
 #include "service/limits.hpp"
 #include "service/service_queries.hpp"
@@ -69,14 +70,7 @@ std::size_t reset_peak_resident() {
   return status_bytes("VmRSS:");
 }
 
-PlanPayload sample_payload() {
-  PlanPayload payload;
-  payload.project_name = "厂房吊装";
-  payload.load_t = 12;
-  payload.radius_m = 8.5;
-  payload.lift_height_m = 30;
-  return payload;
-}
+using vexo::testing::sample_payload;
 
 std::string plan_text(const Outcome<PlanResponse>& outcome) {
   if (const auto* failure = std::get_if<Failure>(&outcome)) {
