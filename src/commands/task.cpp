@@ -1,8 +1,5 @@
 #include "commands/task.hpp"
 
-#include <malloc.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -12,6 +9,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/memory.hpp"
+#include "platform/threads.hpp"
 
 namespace vexo {
 namespace {
@@ -104,7 +104,7 @@ class WorkerPool {
   }
 
   void run() {
-    pthread_setname_np(pthread_self(), "vexo-worker");
+    platform::name_this_thread("vexo-worker");
     while (true) {
       Task task;
       {
@@ -132,7 +132,7 @@ class WorkerPool {
       if (trim) {
         // A burst is over: hand the memory its calls freed back to the system, rather than keep
         // it in the allocator's per-thread arenas for a burst that may never come.
-        malloc_trim(0);
+        platform::return_free_memory();
       }
     }
   }

@@ -1,25 +1,16 @@
 #include "shell/bridge_key.hpp"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
+
+#include "platform/random.hpp"
 
 namespace vexo::shell {
 
 std::optional<std::string> make_bridge_key() {
   std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::nullopt;
-    }
-    filled += static_cast<std::size_t>(got);
+  if (!platform::fill_random(bytes)) {
+    return std::nullopt;
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;

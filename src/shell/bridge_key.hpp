@@ -7,7 +7,7 @@
 
 namespace vexo::shell {
 
-// 256 random bits from the kernel as 64 lowercase hex digits; nothing if the kernel gave none.
+// 256 random bits from the system's source as 64 lowercase hex digits; nothing if it gave none.
 std::optional<std::string> make_bridge_key();
 
 // Compares in time that does not depend on where the texts differ.

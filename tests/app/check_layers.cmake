@@ -1,7 +1,7 @@
 # Fails when an include in src/ points from a lower layer to a higher one. The layers, top to
-# bottom: app, shell/gtk, shell, commands, service, json. A file may include its own layer and
-# those below it; GTK and WebKit headers only inside shell/gtk.
-set(layers app shell/gtk shell commands service json)
+# bottom: app, shell/gtk, shell, commands, service, json, platform. A file may include its own
+# layer and those below it; GTK and WebKit headers only inside shell/gtk.
+set(layers app shell/gtk shell commands service json platform)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
 function(layer_of path out)
