@@ -17,7 +17,7 @@ if(VEXO_SERVICE_BASE MATCHES "^https://([^/?#]+)/api$")
 endif()
 set(VEXO_DEV_CA_DIR "${CMAKE_BINARY_DIR}/dev-ca")
 # Raised whenever the CA's form changes: a build folder holding an older CA regenerates it.
-set(VEXO_DEV_CA_VERSION 2)
+set(VEXO_DEV_CA_VERSION 3)
 set(VEXO_DEV_CA_LOOPBACK_NAMES
     "DNS:localhost,IP:127.0.0.0/255.0.0.0,IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff")
 
@@ -29,13 +29,22 @@ function(_vexo_openssl)
   endif()
 endfunction()
 
-# Issues NAME.pem/NAME.key for the subject alternative names SAN, signed by the CA.
+# Issues NAME.pem/NAME.key for the subject alternative names SAN (none if empty) and the common
+# name CN (NAME if not given), signed by the CA.
 function(_vexo_issue name san)
+  set(common_name "${name}")
+  if(ARGC GREATER 2)
+    set(common_name "${ARGV2}")
+  endif()
+  set(alt_names "")
+  if(NOT san STREQUAL "")
+    set(alt_names "subjectAltName=${san}\n")
+  endif()
   file(WRITE "${VEXO_DEV_CA_DIR}/${name}.ext"
        "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-       "extendedKeyUsage=serverAuth\nsubjectAltName=${san}\n")
+       "extendedKeyUsage=serverAuth\n${alt_names}")
   _vexo_openssl(req -new -newkey rsa:2048 -nodes -keyout ${name}.key -out ${name}.csr
-                -subj "/CN=${name}")
+                -subj "/CN=${common_name}")
   _vexo_openssl(x509 -req -in ${name}.csr -CA ca.pem -CAkey ca.key -CAcreateserial
                 -out ${name}.pem -days 3650 -sha256 -extfile ${name}.ext)
 endfunction()
@@ -47,7 +56,7 @@ if(EXISTS "${_vexo_dev_ca_marker}")
   string(STRIP "${_vexo_dev_ca_found}" _vexo_dev_ca_found)
 endif()
 if(NOT _vexo_dev_ca_found STREQUAL "${VEXO_DEV_CA_VERSION}"
-   OR NOT EXISTS "${VEXO_DEV_CA_DIR}/selfsigned.pem")
+   OR NOT EXISTS "${VEXO_DEV_CA_DIR}/cnonly.pem")
   file(REMOVE_RECURSE "${VEXO_DEV_CA_DIR}")
   file(MAKE_DIRECTORY "${VEXO_DEV_CA_DIR}")
   string(REPLACE "," ",permitted;" _vexo_permitted "permitted;${VEXO_DEV_CA_LOOPBACK_NAMES}")
@@ -66,6 +75,8 @@ if(NOT _vexo_dev_ca_found STREQUAL "${VEXO_DEV_CA_VERSION}"
   _vexo_issue(otherhost "IP:127.0.0.2,DNS:other.localhost")
   # For a host outside the constraints: only the constraints reject it.
   _vexo_issue(outside "DNS:example.com")
+  # The host in the common name alone, no subject alternative name: refused, as browsers do.
+  _vexo_issue(cnonly "" localhost)
   # Trusted by nothing.
   _vexo_openssl(req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.pem
                 -days 3650 -sha256 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1")

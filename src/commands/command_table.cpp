@@ -1,8 +1,10 @@
 #include "commands/command_table.hpp"
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -21,8 +23,8 @@ namespace {
 
 constexpr std::string_view kGeneratePlan = "generate_plan";
 constexpr std::string_view kPayloadKey = "payload";
-
-using SharedCall = std::shared_ptr<Call>;
+// A call whose answering step was lost: an allocation failed on its way.
+constexpr std::string_view kLostCallMessage = "internal error: out of memory";
 
 // A completion that throws has nobody left to tell.
 void complete_quietly(const Completion& complete, CallOutcome outcome) {
@@ -32,23 +34,70 @@ void complete_quietly(const Completion& complete, CallOutcome outcome) {
   }
 }
 
+// A call in the command table's hands, shared by whatever holds its work. It is answered exactly
+// once: by the first answer given, or, should every holder let go of it unanswered (an allocation
+// failed on the way and took the step that would have answered with it), when the last one does,
+// with an answer made before the work began, so that giving it needs no memory.
+class PendingCall {
+ public:
+  // Takes `call` over only once its lost-call answer is made: should that fail, the call is
+  // still whole with the caller.
+  explicit PendingCall(Call& call)
+      : lost_(failed_outcome(kLostCallMessage)),
+        command_(std::move(call.command)),
+        arguments_(std::move(call.arguments)) {
+    complete_.swap(call.complete);
+  }
+  ~PendingCall() { answer(std::move(lost_)); }
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+
+  const std::string& command() const { return command_; }
+  const CallArguments& arguments() const { return arguments_; }
+
+  // The first answer is given; any later one is dropped.
+  void answer(CallOutcome outcome) noexcept {
+    if (answered_.exchange(true)) {
+      return;
+    }
+    Completion complete;
+    complete.swap(complete_);
+    complete_quietly(complete, std::move(outcome));
+  }
+
+ private:
+  CallOutcome lost_;  // first: made before anything is taken from the call
+  std::string command_;
+  CallArguments arguments_;
+  Completion complete_;
+  std::atomic<bool> answered_{false};
+};
+
+using SharedCall = std::shared_ptr<PendingCall>;
+
+// A call that could not be taken in for want of memory; should even its short answer find none,
+// nothing is left that could answer it.
+void answer_lost(const Call& call) noexcept {
+  try {
+    complete_quietly(call.complete, failed_outcome(kLostCallMessage));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // The last step of a call, the processor's part after the exchange (reading the answer,
 // encoding the result), goes back onto a worker: the network thread that hands it over must not
 // spend its time there. Should no worker take it, it runs where it is, rather than never.
 template <class Finish>
 void finish_on_worker(SharedCall call, Finish finish) {
   auto shared = std::make_shared<Finish>(std::move(finish));
-  const auto not_started =
-      start_task([call, shared] { complete_quietly(call->complete, (*shared)()); },
-                 [call](const std::string& what) {
-                   complete_quietly(call->complete, failed_outcome("internal error: " + what));
-                 });
+  const auto not_started = start_task(
+      [call, shared] { call->answer((*shared)()); },
+      [call](const std::string& what) { call->answer(failed_outcome("internal error: " + what)); });
   if (not_started) {
     try {
-      complete_quietly(call->complete, (*shared)());
+      call->answer((*shared)());
     } catch (const std::exception& error) {
-      complete_quietly(call->complete,
-                       failed_outcome(std::string("internal error: ") + error.what()));
+      call->answer(failed_outcome(std::string("internal error: ") + error.what()));
     }
   }
 }
@@ -83,16 +132,14 @@ AnswerDone finish_with(SharedCall call) {
 // Each command's first step, on a worker: decode the arguments and start the exchange. It does
 // not wait for the answer; the network thread takes the call from there.
 void start_generate_plan_call(const SharedCall& call, const ServiceEndpoint& endpoint) {
-  Outcome<std::string> text = argument_text(call->arguments, kGeneratePlan, kPayloadKey);
+  Outcome<std::string> text = argument_text(call->arguments(), kGeneratePlan, kPayloadKey);
   if (const auto* failure = std::get_if<Failure>(&text)) {
-    complete_quietly(call->complete,
-                     failed_outcome(invalid_args(kPayloadKey, kGeneratePlan, failure->text)));
+    call->answer(failed_outcome(invalid_args(kPayloadKey, kGeneratePlan, failure->text)));
     return;
   }
   Outcome<PlanPayload> payload = decode_plan_payload(std::get<std::string>(text));
   if (const auto* failure = std::get_if<Failure>(&payload)) {
-    complete_quietly(call->complete,
-                     failed_outcome(invalid_args(kPayloadKey, kGeneratePlan, failure->text)));
+    call->answer(failed_outcome(invalid_args(kPayloadKey, kGeneratePlan, failure->text)));
     return;
   }
   start_generate_plan(std::get<PlanPayload>(payload), endpoint, kPlanTimeLimit,
@@ -130,21 +177,40 @@ void dispatch(Call call, const std::shared_ptr<const ServiceEndpoint>& endpoint)
     }
     // The task owns the call and shares the endpoint until the exchange has started; the
     // dispatcher keeps nothing.
-    auto owned = std::make_shared<Call>(std::move(call));
+    SharedCall owned;
+    try {
+      owned = std::make_shared<PendingCall>(call);
+    } catch (const std::bad_alloc&) {
+      // Not taken in: the call is still whole here (its completion was not moved yet).
+      answer_lost(call);
+      return;
+    }
     const CommandStart start = row.start;
-    const auto not_started =
-        start_task([start, owned, endpoint] { start(owned, *endpoint); },
-                   [owned](const std::string& what) {
-                     complete_quietly(owned->complete, failed_outcome("internal error: " + what));
-                   });
+    std::optional<std::string> not_started;
+    try {
+      not_started = start_task([start, owned, endpoint] { start(owned, *endpoint); },
+                               [owned](const std::string& what) {
+                                 owned->answer(failed_outcome("internal error: " + what));
+                               });
+    } catch (const std::bad_alloc& error) {
+      not_started = error.what();
+    }
     if (not_started) {
-      // The call still ends exactly once, with the reason.
-      complete_quietly(owned->complete, failed_outcome("Command " + owned->command +
-                                                       " could not be started: " + *not_started));
+      // The call still ends exactly once, with the reason (or, without memory for it, when
+      // `owned` goes).
+      try {
+        owned->answer(failed_outcome("Command " + owned->command() +
+                                     " could not be started: " + *not_started));
+      } catch (const std::bad_alloc&) {
+      }
     }
     return;
   }
-  complete_quietly(call.complete, failed_outcome(not_found_message(call.command)));
+  try {
+    complete_quietly(call.complete, failed_outcome(not_found_message(call.command)));
+  } catch (const std::bad_alloc&) {
+    answer_lost(call);
+  }
 }
 
 Dispatcher command_dispatcher(std::shared_ptr<const ServiceEndpoint> endpoint) {

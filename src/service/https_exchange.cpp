@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,41 @@ namespace vexo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// "builder error" fits the string's own buffer, so making it takes no memory.
+ExchangeFailure builder_failure() {
+  return ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)};
+}
+
+// The certificate at the end of the chain must carry the host in a subject alternative name.
+// Without one, libcurl would compare the host with the subject's common name, a fallback that
+// public authorities and browsers have left behind (RFC 6125): such a certificate is refused.
+int verify_with_alt_names(int preverified, X509_STORE_CTX* chain) {
+  if (X509_STORE_CTX_get_error_depth(chain) != 0) {
+    return preverified;
+  }
+  X509* leaf = X509_STORE_CTX_get_current_cert(chain);
+  GENERAL_NAMES* names = leaf == nullptr ? nullptr
+                                         : static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(
+                                               leaf, NID_subject_alt_name, nullptr, nullptr));
+  bool named = false;
+  for (int i = 0; names != nullptr && i < sk_GENERAL_NAME_num(names); ++i) {
+    const int type = sk_GENERAL_NAME_value(names, i)->type;
+    named = named || type == GEN_DNS || type == GEN_IPADD;
+  }
+  GENERAL_NAMES_free(names);
+  if (!named) {
+    X509_STORE_CTX_set_error(chain, X509_V_ERR_HOSTNAME_MISMATCH);
+    return 0;
+  }
+  return preverified;
+}
+
+// libcurl reads the verification's result after the handshake, so the mode it chose is kept and
+// only the check of each certificate is widened.
+void require_subject_alt_name(SSL_CTX* context) {
+  SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), &verify_with_alt_names);
+}
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -38,13 +74,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Every call's fresh TLS context takes a reference to the one shared store (the
-// SSL_CTX_FUNCTION runs for the service's connection and for an https proxy's alike).
-// Every call's fresh TLS context takes a reference to the one shared store (the
-// SSL_CTX_FUNCTION runs for the service's connection and for an https proxy's alike), and the
-// exchange learns whether the service ended its TLS stream with a close-notify alert.
+// SSL_CTX_FUNCTION runs for the service's connection and for an https proxy's alike), requires
+// the server's certificate to name its host in a subject alternative name, and lets the exchange
+// learn whether the service ended its TLS stream with a close-notify alert.
 CURLcode install_roots(CURL* curl, void* ssl_context, void* store);
 
-// "Expect:" stops// "Expect:" stops the 100-continue round trip on larger bodies.
+// "Expect:" stops the 100-continue round trip on larger bodies.
 HeaderList post_headers() {
   HeaderList headers(curl_slist_append(nullptr, "Expect:"), &curl_slist_free_all);
   if (headers && curl_slist_append(headers.get(), "Content-Type: application/json") == nullptr) {
@@ -70,9 +105,10 @@ struct HeadWatch {
 
 class Exchange final : public network::Transfer {
  public:
-  Exchange(HttpsRequest request, ExchangeDone done)
+  // Takes no receiver: it is handed over by take_receiver() once nothing left can fail, so that
+  // an allocation failing here leaves it with the caller, who can still answer.
+  explicit Exchange(HttpsRequest request)
       : request_(std::move(request)),
-        done_(std::move(done)),
         deadline_(Clock::now() + request_.time_limit),
         current_url_(request_.url),
         method_(request_.method),
@@ -107,6 +143,9 @@ class Exchange final : public network::Transfer {
     set(CURLOPT_URL, request_.url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(this));
     set(CURLOPT_NOSIGNAL, 1L);
+    // A name lookup still running when the transfer ends (its time ran out) is left to finish on
+    // its own: libcurl would otherwise wait for it on the network thread, holding up every call.
+    set(CURLOPT_QUICK_EXIT, 1L);
     // The service's certificate is always checked: never a plain http request. (A proxy's own
     // scheme is not a request protocol; an http CONNECT proxy still works.)
     set(CURLOPT_PROTOCOLS_STR, "https");
@@ -151,9 +190,11 @@ class Exchange final : public network::Transfer {
     return ok;
   }
 
-  void fail_to_build() {
-    report(ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)});
-  }
+  void take_receiver(ExchangeDone& done) noexcept { done_.swap(done); }
+
+  void fail_to_build() { report(builder_failure()); }
+
+  Clock::time_point deadline() const override { return deadline_; }
 
   CURL* begin() override {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
@@ -165,11 +206,21 @@ class Exchange final : public network::Transfer {
     watch_ = HeadWatch{};
     body_.clear();
     close_notify_seen_ = false;
+    service_tls_ = nullptr;
     return curl_.get();
   }
 
-  // The service's TLS stream ended with close-notify (called from OpenSSL's info callback).
-  void saw_close_notify() { close_notify_seen_ = true; }
+  // A TLS context of this hop was set up. Behind an https proxy there are two, the proxy's and
+  // then, inside its tunnel, the service's: the last one made is the service's.
+  void made_tls_context(const SSL_CTX* context) { service_tls_ = context; }
+
+  // An alert of close-notify was read on `context` (from OpenSSL's info callback). Only the
+  // service's own counts: a proxy ending its TLS says nothing about the service's body.
+  void saw_close_notify(const SSL_CTX* context) {
+    if (context == service_tls_) {
+      close_notify_seen_ = true;
+    }
+  }
 
   bool finished(int result) override {
     try {
@@ -247,10 +298,19 @@ class Exchange final : public network::Transfer {
     }
   }
 
+  // Nothing may unwind through libcurl: a head line that cannot be taken in (no memory for a
+  // Location) ends the hop, which then fails by how far it got.
   static std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* self) {
     auto& exchange = *static_cast<Exchange*>(self);
-    HeadWatch& watch = exchange.watch_;
-    const std::string_view line(data, size * count);
+    try {
+      return exchange.watch_head_line(std::string_view(data, size * count));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+
+  std::size_t watch_head_line(std::string_view line) {
+    HeadWatch& watch = watch_;
     watch.head_bytes += line.size();
     if (watch.head_bytes > kMaxHeadBytes) {
       return 0;  // a head without end: stop reading it
@@ -290,7 +350,7 @@ class Exchange final : public network::Transfer {
       }
       if (is_followed_redirection(watch.status, !watch.location.empty())) {
         // A Location that is no address makes the redirection the answer, as libcurl has it.
-        if (auto next = redirection_target(exchange.current_url_, watch.location)) {
+        if (auto next = redirection_target(current_url_, watch.location)) {
           watch.next_url = std::move(*next);
           watch.redirected = true;
           return 0;  // its body is not wanted: end the hop here
@@ -335,6 +395,7 @@ class Exchange final : public network::Transfer {
   HeadWatch watch_;
   std::string body_;
   bool close_notify_seen_ = false;
+  const SSL_CTX* service_tls_ = nullptr;
   // The failures possible once the request is under way, made before it starts so that
   // reporting them needs no memory.
   ExchangeFailure sending_;
@@ -344,8 +405,9 @@ class Exchange final : public network::Transfer {
 void on_tls_info(const SSL* ssl, int where, int value) {
   // An alert read: `value` holds its level and description.
   if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY) {
-    if (auto* exchange = static_cast<Exchange*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)))) {
-      exchange->saw_close_notify();
+    const SSL_CTX* context = SSL_get_SSL_CTX(ssl);
+    if (auto* exchange = static_cast<Exchange*>(SSL_CTX_get_app_data(context))) {
+      exchange->saw_close_notify(context);
     }
   }
 }
@@ -353,11 +415,13 @@ void on_tls_info(const SSL* ssl, int where, int value) {
 CURLcode install_roots(CURL* curl, void* ssl_context, void* store) {
   auto* context = static_cast<SSL_CTX*>(ssl_context);
   SSL_CTX_set1_cert_store(context, static_cast<X509_STORE*>(store));
+  require_subject_alt_name(context);
   void* exchange = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_PRIVATE, &exchange) == CURLE_OK && exchange != nullptr) {
     // The context belongs to this hop's connection alone and goes with it, before the exchange.
     SSL_CTX_set_app_data(context, exchange);
     SSL_CTX_set_info_callback(context, &on_tls_info);
+    static_cast<Exchange*>(exchange)->made_tls_context(context);
   }
   return CURLE_OK;
 }
@@ -380,29 +444,26 @@ std::string redirect_error_cause(std::string_view url) {
 
 void start_exchange(HttpsRequest request, ExchangeDone done) {
   std::unique_ptr<Exchange> exchange;
-  try {
-    exchange = std::make_unique<Exchange>(std::move(request), std::move(done));
-  } catch (const std::bad_alloc&) {
-    // Unless it went down with the half-built exchange, `done` is still here to be told.
-    if (done) {
-      done(ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)});
-    }
-    return;
-  }
-  // The network thread starts libcurl (curl_global_init) before any handle exists.
-  std::unique_ptr<network::Transfer> transfer;
   bool built = false;
   try {
+    exchange = std::make_unique<Exchange>(std::move(request));
+    // The network thread starts libcurl (curl_global_init) before any handle exists.
     built = network::ensure_started() && exchange->build();
   } catch (const std::bad_alloc&) {
     built = false;
   }
   if (!built) {
-    exchange->fail_to_build();
+    // `done` never left this frame: it is told here.
+    try {
+      done(builder_failure());
+    } catch (...) {
+      // The receiver's own guards answer its call.
+    }
     return;
   }
+  exchange->take_receiver(done);
   Exchange* raw = exchange.get();
-  transfer = std::move(exchange);
+  std::unique_ptr<network::Transfer> transfer = std::move(exchange);
   if (!network::start_transfer(transfer)) {
     raw->fail_to_build();
   }

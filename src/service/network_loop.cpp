@@ -1,7 +1,6 @@
 #include "service/network_loop.hpp"
 
 #include <curl/curl.h>
-#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -13,10 +12,13 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/threads.hpp"
 
 namespace vexo::network {
 namespace {
@@ -43,12 +45,14 @@ class NetworkLoop {
   }
 
   bool submit(std::unique_ptr<Transfer>& transfer) {
-    {
+    try {
       std::lock_guard lock(inbox_mutex_);
       if (stopped_) {
         return false;
       }
-      inbox_.push_back(std::move(transfer));
+      inbox_.push_back(std::move(transfer));  // left with the caller should this fail
+    } catch (const std::bad_alloc&) {
+      return false;
     }
     wake();
     return true;
@@ -134,11 +138,16 @@ class NetworkLoop {
     return 0;
   }
 
+  // Until libcurl's timer or the first deadline of a transfer in line, whichever is sooner.
   int wait_ms() const {
-    if (!timer_) {
+    std::optional<Clock::time_point> until = timer_;
+    if (!waiting_.empty() && (!until || first_deadline_in_line_ < *until)) {
+      until = first_deadline_in_line_;
+    }
+    if (!until) {
       return -1;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timer_ - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
   }
 
@@ -148,7 +157,7 @@ class NetworkLoop {
   }
 
   void run() {
-    pthread_setname_np(pthread_self(), "vexo-network");
+    platform::name_this_thread("vexo-network");
     std::array<epoll_event, 64> events{};
     while (true) {
       const int ready =
@@ -176,6 +185,7 @@ class NetworkLoop {
       }
       collect_finished();
       admit();
+      end_overdue_in_line();
     }
     abandon_all();
   }
@@ -184,10 +194,54 @@ class NetworkLoop {
   bool take_inbox() {
     std::lock_guard lock(inbox_mutex_);
     while (!inbox_.empty()) {
-      waiting_.push_back(std::move(inbox_.front()));
+      try {
+        note_deadline_in_line(*inbox_.front());
+        waiting_.push_back(std::move(inbox_.front()));
+      } catch (const std::bad_alloc&) {
+        end_for_want_of_memory(*inbox_.front());
+      }
       inbox_.pop_front();
     }
     return !stopped_;
+  }
+
+  // A transfer that cannot be taken in or run for want of memory ends at once, reporting the
+  // failure itself: nothing may unwind through the network thread.
+  static void end_for_want_of_memory(Transfer& transfer) {
+    if (transfer.begin() != nullptr) {
+      transfer.finished(CURLE_OUT_OF_MEMORY);
+    }
+  }
+
+  void note_deadline_in_line(const Transfer& transfer) {
+    if (waiting_.empty() || transfer.deadline() < first_deadline_in_line_) {
+      first_deadline_in_line_ = transfer.deadline();
+    }
+  }
+
+  // Transfers whose time ran out while they waited end now (begin() reports it); the others
+  // keep their places. The first deadline in line may be stale (its transfer got a slot since),
+  // which costs one pass through the line and no more.
+  void end_overdue_in_line() {
+    if (waiting_.empty() || Clock::now() < first_deadline_in_line_) {
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    auto kept = waiting_.begin();
+    for (auto each = waiting_.begin(); each != waiting_.end(); ++each) {
+      if ((*each)->deadline() <= now) {
+        run_next(std::move(*each));
+        continue;
+      }
+      if (kept == waiting_.begin() || (*each)->deadline() < first_deadline_in_line_) {
+        first_deadline_in_line_ = (*each)->deadline();
+      }
+      if (kept != each) {
+        *kept = std::move(*each);
+      }
+      ++kept;
+    }
+    waiting_.erase(kept, waiting_.end());
   }
 
   // Starts waiting transfers while there is room.
@@ -209,7 +263,12 @@ class NetworkLoop {
       transfer->finished(CURLE_FAILED_INIT);
       return;
     }
-    running_.emplace(easy, std::move(transfer));
+    try {
+      running_.emplace(easy, std::move(transfer));  // left here should this fail
+    } catch (const std::bad_alloc&) {
+      curl_multi_remove_handle(multi_, easy);
+      transfer->finished(CURLE_OUT_OF_MEMORY);
+    }
   }
 
   void collect_finished() {
@@ -256,6 +315,7 @@ class NetworkLoop {
   std::deque<std::unique_ptr<Transfer>> waiting_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;
   std::optional<Clock::time_point> timer_;
+  Clock::time_point first_deadline_in_line_;  // of the transfers in waiting_, when it has any
 };
 
 }  // namespace

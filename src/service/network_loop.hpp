@@ -4,6 +4,7 @@
 // their sockets and timers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -25,6 +26,9 @@ class Transfer {
   // The handle's run ended with `result` (a CURLcode) and is out of the loop. True to run it
   // again (begin() is called once more), false once the transfer has reported its end.
   virtual bool finished(int result) = 0;
+  // When its time runs out. A transfer still waiting in line then is given its turn at once, so
+  // that begin() can report its end, rather than when a connection frees up.
+  virtual std::chrono::steady_clock::time_point deadline() const = 0;
 };
 
 // Starts the network thread (and libcurl's global set-up with it) if it is not running yet;

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include <unistd.h>
+
+#include "loopback_listener.hpp"
 #include "peer_test.hpp"
 #include "scoped_environment.hpp"
 #include "service/builtin_roots.hpp"
+#include "service/network_loop.hpp"
 
 namespace vexo {
 namespace {
@@ -325,25 +332,55 @@ TEST_F(HttpsExchange, AnUnreachableHostFailsSending) {
             "error sending request for url (" + r.url + ")");
 }
 
-class UntrustedPeer : public ::testing::TestWithParam<const char*> {};
+// A peer presenting one of the development certificates, asked for by host name.
+struct CertificateCase {
+  const char* certificate;
+  const char* host;
+  bool trusted;
+};
 
-TEST_P(UntrustedPeer, IsRejectedDuringSending) {
+[[maybe_unused]] void PrintTo(const CertificateCase& c, std::ostream* os) {
+  *os << c.certificate << "@" << c.host;
+}
+
+class PeerCertificate : public ::testing::TestWithParam<CertificateCase> {};
+
+TEST_P(PeerCertificate, IsTrustedOrRejectedDuringSending) {
   std::string error;
-  auto peer = testing::start_peer(error, GetParam());
+  auto peer = testing::start_peer(error, GetParam().certificate);
   ASSERT_NE(peer, nullptr) << error;
   peer->set_answer("GET", "/api/version", ScriptedAnswer::json(200, "{}"));
   HttpsRequest r;
-  r.url = peer->origin() + "/api/version";
+  r.url = "https://" + std::string(GetParam().host) + ":" + std::to_string(peer->port()) +
+          "/api/version";
   r.time_limit = 2s;
   r.roots = testing::dev_ca_roots();
   const ExchangeResult result = perform_exchange(r);
+  if (GetParam().trusted) {
+    EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+    return;
+  }
   ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
   EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
             "error sending request for url (" + r.url + ")");
   EXPECT_TRUE(peer->requests().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedPeer, ::testing::Values("otherhost", "selfsigned"));
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, PeerCertificate,
+    ::testing::Values(
+        // The control: the service's certificate names both forms of the loopback host.
+        CertificateCase{"server", "127.0.0.1", true}, CertificateCase{"server", "localhost", true},
+        CertificateCase{"otherhost", "127.0.0.1", false},
+        CertificateCase{"selfsigned", "127.0.0.1", false},
+        // The host stands only in the common name: no subject alternative name vouches for it.
+        CertificateCase{"cnonly", "localhost", false}),
+    [](const auto& test) {
+      std::string name = std::string(test.param.certificate) + "_" + test.param.host;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
 
 TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
   // The system's store, pointed at the development CA by every variable that could name it, is
@@ -373,6 +410,37 @@ TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
   r.roots = TrustStore::builtin();
   const ExchangeResult trusted = perform_exchange(r);
   EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(trusted)) << describe(trusted);
+}
+
+// Every connection slot is held by a call to a peer that never answers; one more call waits in
+// line, and its shorter time runs out there: it ends then, not when a slot frees up.
+TEST_F(HttpsExchange, ACallWaitingInLineEndsWhenItsOwnTimeRunsOut) {
+  std::string error;
+  // Connections are taken into the listen queue and never accepted: nothing is ever answered.
+  const testing::LoopbackListener silent = testing::listen_on_loopback(0, error);
+  ASSERT_GE(silent.fd, 0) << error;
+  HttpsRequest held = request(HttpMethod::kGet, "");
+  held.url = "https://127.0.0.1:" + std::to_string(silent.port) + "/api/version";
+  held.time_limit = 4s;
+  auto held_ended = std::make_shared<std::atomic<std::size_t>>(0);
+  for (std::size_t i = 0; i < network::kMaxTransfersInFlight; ++i) {
+    start_exchange(held, [held_ended](ExchangeResult) { ++*held_ended; });
+  }
+  HttpsRequest late = held;
+  late.time_limit = 300ms;
+  const ExchangeResult result = perform_exchange(late);
+  EXPECT_EQ(held_ended->load(), 0u) << "the late call waited for a free slot";
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
+            "error sending request for url (" + late.url + ")");
+  // The held calls end by their own time limit, before the listener goes.
+  for (int waited = 0; held_ended->load() < network::kMaxTransfersInFlight && waited < 200;
+       ++waited) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(held_ended->load(), network::kMaxTransfersInFlight);
+  close(silent.fd);
 }
 
 }  // namespace

@@ -191,7 +191,9 @@ class RefusingProxy : public ProxyEnvironment, public ::testing::WithParamInterf
 // The proxy's own answer to CONNECT is not the service's answer: no body stage, no status.
 TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
   std::string error;
-  proxy_ = ConnectProxy::start(error, {.refuse_with = GetParam()});
+  testing::ConnectProxyOptions refusing;
+  refusing.refuse_with = GetParam();
+  proxy_ = ConnectProxy::start(error, refusing);
   ASSERT_NE(proxy_, nullptr) << error;
   ASSERT_EQ(setenv("HTTPS_PROXY", proxy_->address().c_str(), 1), 0);
   const HttpsRequest request = version_request();
@@ -206,6 +208,45 @@ TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, RefusingProxy, ::testing::Values(403, 407, 502),
                          ::testing::PrintToStringParamName());
+
+// A body that runs to the connection's end, the service's connection then closed with or without
+// the service's close-notify, reached through an https proxy. The proxy ends its own TLS stream
+// with a close-notify either way; only the service's own says that the body is whole.
+class HttpsProxyCloseDelimitedBody : public ProxyEnvironment,
+                                     public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HttpsProxyCloseDelimitedBody, IsWholeOnlyWithTheServicesCloseNotify) {
+  const bool service_close_notify = GetParam();
+  std::string error;
+  testing::ConnectProxyOptions over_tls;
+  over_tls.tls_certificate_file = testing::dev_ca_file("server.pem");
+  over_tls.tls_private_key_file = testing::dev_ca_file("server.key");
+  proxy_ = ConnectProxy::start(error, over_tls);
+  ASSERT_NE(proxy_, nullptr) << error;
+  ASSERT_EQ(proxy_->address().rfind("https://", 0), 0u);
+  ASSERT_EQ(setenv("HTTPS_PROXY", proxy_->address().c_str(), 1), 0);
+  ScriptedAnswer answer = ScriptedAnswer::json(200, kVersionBody);
+  answer.omit_length = true;
+  answer.close_after = true;
+  answer.close_notify = service_close_notify;
+  peer_->set_answer("GET", "/api/version", answer);
+
+  const ExchangeResult result = perform_exchange(version_request());
+  EXPECT_EQ(proxy_->connect_targets(), std::vector<std::string>{peer_target()});
+  if (service_close_notify) {
+    ASSERT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
+    EXPECT_EQ(std::get<HttpsAnswer>(result).body, kVersionBody);
+    return;
+  }
+  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kBody);
+  EXPECT_EQ(std::get<ExchangeFailure>(result).cause, kBodyErrorCause);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceEnds, HttpsProxyCloseDelimitedBody, ::testing::Bool(),
+                         [](const auto& test) {
+                           return std::string(test.param ? "WithCloseNotify" : "BareClose");
+                         });
 
 }  // namespace
 }  // namespace vexo

@@ -53,6 +53,17 @@ std::unique_ptr<ConnectProxy> ConnectProxy::start(std::string& error,
                                                   const ConnectProxyOptions& options) {
   std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
   proxy->options_ = options;
+  if (options.tls_certificate_file && options.tls_private_key_file) {
+    proxy->tls_.reset(SSL_CTX_new(TLS_server_method()));
+    if (!proxy->tls_ ||
+        SSL_CTX_use_certificate_chain_file(proxy->tls_.get(),
+                                           options.tls_certificate_file->c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(proxy->tls_.get(), options.tls_private_key_file->c_str(),
+                                    SSL_FILETYPE_PEM) != 1) {
+      error = "the https proxy's certificate or key cannot be loaded";
+      return nullptr;
+    }
+  }
   if (!proxy->server_.start(
           0, [raw = proxy.get()](int client_fd) { raw->serve_connection(client_fd); }, error)) {
     return nullptr;
@@ -69,7 +80,7 @@ void ConnectProxy::stop() {
 }
 
 std::string ConnectProxy::address() const {
-  return "http://127.0.0.1:" + std::to_string(port());
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port());
 }
 
 std::vector<std::string> ConnectProxy::connect_targets() const {
@@ -78,9 +89,15 @@ std::vector<std::string> ConnectProxy::connect_targets() const {
 }
 
 void ConnectProxy::serve_connection(int client_fd) {
+  const std::unique_ptr<ProxyClientSide> client =
+      tls_ ? tls_client_side(client_fd, tls_.get(), [this] { return !server_.stopping(); })
+           : plain_client_side(client_fd);
+  if (!client) {
+    return;
+  }
   std::string buffer;
   std::size_t head_end = 0;
-  if (!read_head(client_fd, buffer, head_end)) {
+  if (!read_head(*client, buffer, head_end)) {
     return;
   }
   // Request line: METHOD SP TARGET SP VERSION.
@@ -90,8 +107,7 @@ void ConnectProxy::serve_connection(int client_fd) {
   const std::size_t second_blank =
       first_blank == std::string_view::npos ? first_blank : line.find(' ', first_blank + 1);
   if (second_blank == std::string_view::npos || line.substr(0, first_blank) != "CONNECT") {
-    const std::string refusal = status_line(405);
-    send_all(client_fd, refusal.data(), refusal.size());
+    send_to_client(*client, status_line(405));
     return;
   }
   const std::string target(line.substr(first_blank + 1, second_blank - first_blank - 1));
@@ -100,26 +116,24 @@ void ConnectProxy::serve_connection(int client_fd) {
     connect_targets_.push_back(target);
   }
   if (options_.refuse_with) {
-    const std::string refusal = status_line(*options_.refuse_with);
-    send_all(client_fd, refusal.data(), refusal.size());
+    send_to_client(*client, status_line(*options_.refuse_with));
     return;
   }
   const int target_fd = open_tunnel(target);
   if (target_fd < 0) {
-    const std::string failure = status_line(loopback_port(target) == 0 ? 403 : 502);
-    send_all(client_fd, failure.data(), failure.size());
+    send_to_client(*client, status_line(loopback_port(target) == 0 ? 403 : 502));
     return;
   }
   constexpr std::string_view kEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
   // Bytes the client sent right behind the head already belong to the tunnel.
-  if (send_all(client_fd, kEstablished.data(), kEstablished.size()) &&
+  if (send_to_client(*client, kEstablished) &&
       send_all(target_fd, buffer.data() + head_end, buffer.size() - head_end)) {
-    relay(client_fd, target_fd);
+    relay(*client, target_fd);
   }
   close(target_fd);
 }
 
-bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& head_end) {
+bool ConnectProxy::read_head(ProxyClientSide& client, std::string& buffer, std::size_t& head_end) {
   const auto deadline = Clock::now() + kHeadLimit;
   char chunk[4096];
   while (!server_.stopping() && Clock::now() < deadline && buffer.size() <= kMaxHeadBytes) {
@@ -128,12 +142,12 @@ bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& he
       head_end = blank_line + 4;
       return true;
     }
-    pollfd waiting{client_fd, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+    pollfd waiting{client.fd(), POLLIN, 0};
+    if (!client.has_buffered() && poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
       continue;
     }
-    const ssize_t received = recv(client_fd, chunk, sizeof chunk, 0);
-    if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR)) {
+    const ssize_t received = client.receive(chunk, sizeof chunk);
+    if (received == 0 || received == ProxyClientSide::kFailed) {
       return false;
     }
     if (received > 0) {
@@ -141,6 +155,25 @@ bool ConnectProxy::read_head(int client_fd, std::string& buffer, std::size_t& he
     }
   }
   return false;
+}
+
+bool ConnectProxy::send_to_client(ProxyClientSide& client, std::string_view data) {
+  const auto deadline = Clock::now() + kWriteLimit;
+  while (!data.empty()) {
+    if (server_.stopping() || Clock::now() >= deadline) {
+      return false;
+    }
+    const ssize_t sent = client.send_some(data.data(), data.size());
+    if (sent > 0) {
+      data.remove_prefix(static_cast<std::size_t>(sent));
+    } else if (sent == ProxyClientSide::kTryAgain) {
+      pollfd waiting{client.fd(), POLLOUT | POLLIN, 0};
+      poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool ConnectProxy::send_all(int socket_fd, const char* data, std::size_t size) {
@@ -197,33 +230,45 @@ int ConnectProxy::open_tunnel(const std::string& target) {
   return -1;
 }
 
-void ConnectProxy::relay(int client_fd, int target_fd) {
-  // Index 0 carries client to target, 1 target to client; each ends on its reader's end of file,
-  // which is passed on as a half-close.
-  const int from[2] = {client_fd, target_fd};
-  const int to[2] = {target_fd, client_fd};
-  bool open[2] = {true, true};
+void ConnectProxy::relay(ProxyClientSide& client, int target_fd) {
+  // Client to target and target to client; each ends on its reader's end of file, passed on as a
+  // half-close (towards a TLS client, a close-notify).
+  bool client_open = true;
+  bool target_open = true;
   auto last_traffic = Clock::now();
   char chunk[16 * 1024];
-  while (!server_.stopping() && (open[0] || open[1]) && Clock::now() - last_traffic < kIdleLimit) {
-    pollfd waiting[2] = {{from[0], static_cast<short>(open[0] ? POLLIN : 0), 0},
-                         {from[1], static_cast<short>(open[1] ? POLLIN : 0), 0}};
-    if (poll(waiting, 2, static_cast<int>(kPollStep.count())) <= 0) {
+  while (!server_.stopping() && (client_open || target_open) &&
+         Clock::now() - last_traffic < kIdleLimit) {
+    pollfd waiting[2] = {{client.fd(), static_cast<short>(client_open ? POLLIN : 0), 0},
+                         {target_fd, static_cast<short>(target_open ? POLLIN : 0), 0}};
+    const bool client_buffered = client_open && client.has_buffered();
+    if (!client_buffered && poll(waiting, 2, static_cast<int>(kPollStep.count())) <= 0) {
       continue;
     }
-    for (int way = 0; way < 2; ++way) {
-      if (!open[way] || waiting[way].revents == 0) {
-        continue;
-      }
-      const ssize_t received = recv(from[way], chunk, sizeof chunk, 0);
+    if (client_open && (client_buffered || waiting[0].revents != 0)) {
+      const ssize_t received = client.receive(chunk, sizeof chunk);
       if (received > 0) {
         last_traffic = Clock::now();
-        if (!send_all(to[way], chunk, static_cast<std::size_t>(received))) {
+        if (!send_all(target_fd, chunk, static_cast<std::size_t>(received))) {
           return;
         }
       } else if (received == 0) {
-        open[way] = false;
-        shutdown(to[way], SHUT_WR);
+        client_open = false;
+        shutdown(target_fd, SHUT_WR);
+      } else if (received == ProxyClientSide::kFailed) {
+        return;
+      }
+    }
+    if (target_open && waiting[1].revents != 0) {
+      const ssize_t received = recv(target_fd, chunk, sizeof chunk, 0);
+      if (received > 0) {
+        last_traffic = Clock::now();
+        if (!send_to_client(client, std::string_view(chunk, static_cast<std::size_t>(received)))) {
+          return;
+        }
+      } else if (received == 0) {
+        target_open = false;
+        client.end_writing();
       } else if (errno != EAGAIN && errno != EINTR) {
         return;
       }

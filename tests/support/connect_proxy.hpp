@@ -1,5 +1,7 @@
-// A plain HTTP CONNECT proxy on 127.0.0.1 for tests: it tunnels bytes both ways between the
-// client and a loopback target and records every CONNECT target. Tunnels lead to 127.0.0.1 only,
+// An HTTP CONNECT proxy on 127.0.0.1 for tests, spoken to in plain HTTP or, given a certificate,
+// over TLS (an https proxy): it tunnels bytes both ways between the client and a loopback target
+// and records every CONNECT target. When the target closes, it ends its side towards the client
+// as a proxy does (over TLS with a close-notify of its own). Tunnels lead to 127.0.0.1 only,
 // so a test can never reach out through it. Every wait is bounded and the proxy stops when
 // destroyed.
 #pragma once
@@ -9,15 +11,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loopback_server.hpp"
+#include "proxy_client_side.hpp"
 
 namespace vexo::testing {
 
 struct ConnectProxyOptions {
   // Answer every CONNECT with this status instead of opening the tunnel (e.g. 403, 407).
   std::optional<int> refuse_with;
+  // PEM files of the certificate and key that make this an https proxy.
+  std::optional<std::string> tls_certificate_file;
+  std::optional<std::string> tls_private_key_file;
 };
 
 class ConnectProxy {
@@ -30,7 +37,7 @@ class ConnectProxy {
   ConnectProxy& operator=(const ConnectProxy&) = delete;
 
   std::uint16_t port() const { return server_.port(); }
-  // "http://127.0.0.1:PORT", the form the proxy environment variables take.
+  // "http://127.0.0.1:PORT" (or https), the form the proxy environment variables take.
   std::string address() const;
 
   // The "host:port" of every CONNECT request received, in order, whether tunnelled or not.
@@ -43,12 +50,14 @@ class ConnectProxy {
  private:
   ConnectProxy() = default;
   void serve_connection(int client_fd);
-  bool read_head(int client_fd, std::string& buffer, std::size_t& head_end);
+  bool read_head(ProxyClientSide& client, std::string& buffer, std::size_t& head_end);
+  bool send_to_client(ProxyClientSide& client, std::string_view data);
   bool send_all(int socket_fd, const char* data, std::size_t size);
   int open_tunnel(const std::string& target);
-  void relay(int client_fd, int target_fd);
+  void relay(ProxyClientSide& client, int target_fd);
 
   ConnectProxyOptions options_;
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
 
   mutable std::mutex mutex_;  // guards connect_targets_
   std::vector<std::string> connect_targets_;
