@@ -17,3 +17,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   add_compile_definitions(_FORTIFY_SOURCE=2)
   add_link_options(LINKER:--gc-sections LINKER:-O1 LINKER:-z,relro LINKER:-z,now)
 endif()
+
+# What Debian builds its own packages with (dpkg-buildflags, hardening=+all), in every build on
+# Linux: canaries in functions with local arrays or addresses taken, stack growth probed page by
+# page so it cannot jump the guard page, and indirect branches marked for control-flow
+# enforcement. The package checks run hardening-check on the release executable.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+endif()

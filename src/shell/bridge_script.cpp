@@ -12,10 +12,8 @@ namespace {
 // the key) as `this`. The key is never stored in any other object.
 constexpr std::string_view kScriptHead = R"JS((() => {
   'use strict';
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers[HANDLER];
-  if (!handler || Object.prototype.hasOwnProperty.call(window, '__VEXO__')) return;
-  const post = handler.postMessage.bind(handler);
+  if (Object.prototype.hasOwnProperty.call(window, '__VEXO__')) return;
+TRANSPORT
   const call = Function.prototype.call.bind(Function.prototype.call);
   const then = Promise.prototype.then;
   const stringify = JSON.stringify;
@@ -73,8 +71,9 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view key) {
-  std::string script = replace_all(std::string(kScriptHead), "HANDLER", quoted(kBridgeHandlerName));
+std::string bridge_script(std::string_view key, std::string_view transport) {
+  std::string script = replace_all(std::string(kScriptHead), "TRANSPORT", transport);
+  script = replace_all(std::move(script), "HANDLER", quoted(kBridgeHandlerName));
   script = replace_all(std::move(script), "NAME_LIMIT", std::to_string(kMaxCommandNameBytes));
   script = replace_all(std::move(script), "ARGS_LIMIT", std::to_string(kMaxArgumentBytes));
   script = replace_all(

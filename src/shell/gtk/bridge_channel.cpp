@@ -10,9 +10,9 @@
 #include "shell/bridge_protocol.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/page_text.hpp"
 #include "shell/link_interceptor.hpp"
+#include "shell/main_thread.hpp"
 
 namespace vexo::shell::gtk {
 namespace {
@@ -112,14 +112,14 @@ void route_posted(const BridgeChannel& channel, PostedCall posted, const Complet
     complete(failed_outcome(*refusal));
     return;
   }
-  if (!channel.dispatch) {
+  if (!channel.dispatch || !*channel.dispatch) {
     complete(failed_outcome("call refused: the window is not ready"));
     return;
   }
   // The one place calls leave the bridge.
-  channel.dispatch(Call{.command = std::move(*posted.command),
-                        .arguments = std::move(*posted.arguments),
-                        .complete = complete});
+  (*channel.dispatch)(Call{.command = std::move(*posted.command),
+                           .arguments = std::move(*posted.arguments),
+                           .complete = complete});
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -157,14 +157,16 @@ void add_page_script(WebKitUserContentManager* manager, const std::string& sourc
 
 }  // namespace
 
-void install_bridge(WebKitUserContentManager* manager, const BridgeChannel& channel) {
+void install_bridge(WebKitUserContentManager* manager, BridgeChannel channel) {
   const std::string handler_name(kBridgeHandlerName);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, handler_name.c_str(), nullptr);
+  add_page_script(manager, bridge_script(channel.key, kWebKitTransport), channel.origin);
   const std::string signal = "script-message-with-reply-received::" + handler_name;
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message),
-                   const_cast<BridgeChannel*>(&channel));
-  add_page_script(manager, bridge_script(channel.key), channel.origin);
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_message), new BridgeChannel(std::move(channel)),
+      [](gpointer owned, GClosure*) { delete static_cast<BridgeChannel*>(owned); },
+      GConnectFlags{});
 }
 
 void install_link_interceptor(WebKitUserContentManager* manager, const std::string& origin) {

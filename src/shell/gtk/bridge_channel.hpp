@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,20 @@
 
 namespace vexo::shell::gtk {
 
+// The bridge script's transport on WebKit: the script message handler answers each message with
+// a promise of the reply.
+inline constexpr std::string_view kWebKitTransport =
+    R"JS(  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers[HANDLER];
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);)JS";
+
 struct BridgeChannel {
   std::string key;     // per process; only the injected script holds it
   std::string origin;  // the private origin, the only one the script is injected into
-  // The commands behind the permission check; set once the window (the facilities' host)
-  // exists, before the page loads.
-  Dispatcher dispatch;
+  // The commands behind the permission check, shared with the application, which sets them once
+  // the window (the facilities' host) exists, before the page loads.
+  std::shared_ptr<const Dispatcher> dispatch;
 };
 
 // Reads what the bridge script posts: {key, command, args: JSON text} or {.., bytes: [..]}. When
@@ -25,8 +34,8 @@ struct BridgeChannel {
 // them on their own task.
 PostedCall read_posted_call(JSCValue* message, std::string_view key);
 
-// Injects the bridge script and handles its messages. `channel` must outlive `manager`.
-void install_bridge(WebKitUserContentManager* manager, const BridgeChannel& channel);
+// Injects the bridge script and handles its messages; the message signal owns `channel`.
+void install_bridge(WebKitUserContentManager* manager, BridgeChannel channel);
 
 // Puts the URL opener's link interceptor into the same pages as the bridge.
 void install_link_interceptor(WebKitUserContentManager* manager, const std::string& origin);

@@ -1,4 +1,5 @@
 // The gtk backend of build_desktop_app: toolkit start, web context, bridge, window.
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -26,30 +27,43 @@ namespace vexo::shell {
 namespace gtk {
 namespace {
 
-// Every signal and scheme handler installed here (bridge, navigation lock, automation, private
-// scheme) gets a pointer to a member of this object as its data, without a destroy function.
-// That is safe because the object is never destroyed while the process runs: run() keeps it until
-// the loop has ended and then ends the process with _Exit, so no handler can outlive its data.
+const char* application_display_name(AtkObject* /*root*/) {
+  return g_get_application_name();
+}
+
+// A screen reader announces the application by the name of the accessible tree's root, and
+// GTK's root answers with the program name, which must stay the identifier (window class,
+// application id, desktop entry). Its class is used for that one root only, so its name query
+// is pointed at the application's display name instead.
+void name_accessible_root_after_application() {
+  AtkObject* root = atk_get_root();
+  if (GTK_IS_TOPLEVEL_ACCESSIBLE(root)) {
+    ATK_OBJECT_GET_CLASS(root)->get_name = application_display_name;
+  }
+}
+
+// The bridge, the navigation lock and the private scheme own what their handlers read. The
+// automation handlers point at a member of this object, which is never destroyed while the
+// process runs: run() keeps it until the loop has ended and then ends the process with _Exit.
 class GtkDesktopApp final : public DesktopApp {
  public:
   GtkDesktopApp(const AppBuilder& builder, const EmbeddedContext& context, std::string key)
       : config_(*context.config),
-        scheme_{.assets = context.assets, .origin = std::string(config_.security.origin)},
+        origin_(config_.security.origin),
         commands_(builder.commands),
-        bridge_{
-            .key = std::move(key), .origin = std::string(config_.security.origin), .dispatch = {}},
-        lock_{.origin = std::string(config_.security.origin)},
         automation_{.identity = &config_.identity} {
     web_context_ = make_web_context(config_);
     const std::string scheme(config_.security.scheme);
-    register_private_scheme(web_context_.get(), scheme.c_str(), scheme_);
+    register_private_scheme(web_context_.get(), scheme.c_str(),
+                            SchemeHandler{.assets = context.assets, .origin = origin_});
     if constexpr (build::kAutomation) {
       allow_automation(web_context_.get(), automation_);
     }
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    install_bridge(content_.get(), bridge_);
+    install_bridge(content_.get(),
+                   BridgeChannel{.key = std::move(key), .origin = origin_, .dispatch = dispatch_});
     if (builder.url_opener) {
-      install_link_interceptor(content_.get(), bridge_.origin);
+      install_link_interceptor(content_.get(), origin_);
     }
   }
 
@@ -67,14 +81,13 @@ class GtkDesktopApp final : public DesktopApp {
     if (!view_) {
       fail_start_up("Failed to setup app: the web view could not be created");
     }
-    install_navigation_lock(view_.get(), lock_);
+    install_navigation_lock(view_.get(), NavigationLock{.origin = origin_});
     window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     facility_host_ = std::make_unique<GtkFacilityHost>(window_.get(), GTK_WIDGET(view_.get()));
-    bridge_.dispatch =
-        permission_checked(commands_, *facility_host_,
-                           CallSource{.origin = bridge_.origin,
-                                      .window_label = std::string(config_.main_window.label)});
+    *dispatch_ = permission_checked(
+        commands_, *facility_host_,
+        CallSource{.origin = origin_, .window_label = std::string(config_.main_window.label)});
     if constexpr (build::kAutomation) {
       automation_.view = view_.get();
       close_window_with_view(view_.get(), window_.get());
@@ -87,10 +100,10 @@ class GtkDesktopApp final : public DesktopApp {
   }
 
   const config::AppConfig& config_;
-  SchemeHandler scheme_;
+  std::string origin_;
   Dispatcher commands_;
-  BridgeChannel bridge_;
-  NavigationLock lock_;
+  // Empty until the window exists; the bridge refuses calls until then.
+  std::shared_ptr<Dispatcher> dispatch_ = std::make_shared<Dispatcher>();
   AutomationTarget automation_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_;
@@ -123,6 +136,7 @@ Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder
     return Failure{"cannot open the display"};
   }
   gdk_set_program_class(identifier.c_str());
+  gtk::name_accessible_root_after_application();
   return Outcome<std::unique_ptr<DesktopApp>>(
       std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(*key)));
 }

@@ -33,9 +33,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-void install_navigation_lock(WebKitWebView* view, const NavigationLock& lock) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy),
-                   const_cast<NavigationLock*>(&lock));
+void install_navigation_lock(WebKitWebView* view, NavigationLock lock) {
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationLock(std::move(lock)),
+      [](gpointer owned, GClosure*) { delete static_cast<NavigationLock*>(owned); },
+      GConnectFlags{});
 }
 
 }  // namespace vexo::shell::gtk

@@ -13,7 +13,7 @@ struct NavigationLock {
   std::string origin;
 };
 
-// `lock` must outlive `view`.
-void install_navigation_lock(WebKitWebView* view, const NavigationLock& lock);
+// The policy signal owns `lock`.
+void install_navigation_lock(WebKitWebView* view, NavigationLock lock);
 
 }  // namespace vexo::shell::gtk

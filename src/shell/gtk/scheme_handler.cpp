@@ -8,7 +8,7 @@
 
 #include "shell/asset_request.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 namespace vexo::shell::gtk {
 namespace {
@@ -63,10 +63,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_private_scheme(WebKitWebContext* context, const char* scheme,
-                             const SchemeHandler& handler) {
-  webkit_web_context_register_uri_scheme(context, scheme, on_request,
-                                         const_cast<SchemeHandler*>(&handler), nullptr);
+void register_private_scheme(WebKitWebContext* context, const char* scheme, SchemeHandler handler) {
+  webkit_web_context_register_uri_scheme(
+      context, scheme, on_request, new SchemeHandler(std::move(handler)),
+      [](gpointer owned) { delete static_cast<SchemeHandler*>(owned); });
 }
 
 }  // namespace vexo::shell::gtk

@@ -15,8 +15,7 @@ struct SchemeHandler {
   std::string origin;  // "vexo://localhost", for Access-Control-Allow-Origin
 };
 
-// `handler` must outlive the context.
-void register_private_scheme(WebKitWebContext* context, const char* scheme,
-                             const SchemeHandler& handler);
+// The context owns `handler` from then on.
+void register_private_scheme(WebKitWebContext* context, const char* scheme, SchemeHandler handler);
 
 }  // namespace vexo::shell::gtk

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/bridge_script.hpp"
+#include "shell/gtk/bridge_channel.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace vexo::shell::gtk {
@@ -25,7 +26,7 @@ class BridgeScriptRun : public ::testing::Test {
         posted.push(message);
         return Promise.resolve('{"ok":"done"}');
       }}}};)");
-    evaluate(bridge_script(kKey));
+    evaluate(bridge_script(kKey, kWebKitTransport));
   }
 
   std::string evaluate(const std::string& script) {

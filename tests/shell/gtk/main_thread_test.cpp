@@ -1,7 +1,7 @@
 // The hand-off to the main thread, with GLib alone (no display): work posted from another thread
 // runs on the thread that iterates the main context, never on the poster's, even while no loop
 // runs.
-#include "shell/gtk/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -42,10 +42,12 @@ TEST(MainThreadTest, WorkPostedFromAWorkerBeforeTheLoopRunsWaitsForTheMainThread
   EXPECT_EQ(ran_on, main_thread);
 }
 
-TEST(MainThreadTest, WorkPostedWhileOwningTheMainContextRunsAtOnce) {
+TEST(MainThreadTest, WorkPostedOnTheMainThreadIsQueuedNotRunInline) {
   ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
-  bool ran = false;
+  std::atomic<bool> ran{false};
   post_to_main([&] { ran = true; });
+  EXPECT_FALSE(ran) << "the work ran inside the code that posted it";
+  iterate_until(ran);
   g_main_context_release(g_main_context_default());
   EXPECT_TRUE(ran);
 }

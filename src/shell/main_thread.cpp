@@ -1,0 +1,22 @@
+#include "shell/main_thread.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "commands/task.hpp"
+
+namespace vexo::shell {
+
+void run_off_main(std::function<MainThreadStep()> work,
+                  std::function<MainThreadStep(const std::string&)> on_failure) {
+  auto failure =
+      std::make_shared<std::function<MainThreadStep(const std::string&)>>(std::move(on_failure));
+  const auto not_started =
+      start_task([work = std::move(work)] { post_to_main(work()); },
+                 [failure](const std::string& reason) { post_to_main((*failure)(reason)); });
+  if (not_started) {
+    post_to_main((*failure)(*not_started));
+  }
+}
+
+}  // namespace vexo::shell
