@@ -7,8 +7,8 @@
 
 namespace vexo::platform {
 
-// `host` (UTF-8) with every international label in its ASCII-compatible form ("xn--…"); an
-// ASCII host comes back as it is. Nothing when the system refuses the name.
+// `host` (UTF-8) with every international label in its ASCII-compatible form ("xn--…") and its
+// letters in lower case. Nothing when the system refuses the name.
 std::optional<std::string> host_to_ascii(std::string_view host);
 
 }  // namespace vexo::platform

@@ -18,10 +18,12 @@ bool url_in_opener_scope(std::string_view url);
 
 // The address to open, or nothing when it may not be opened. Beyond the patterns an address must
 // be at most kMaxUrlBytes of UTF-8 without control characters, white space or bidirectional
-// controls; it must parse strictly as a URI; http and https need a host and take no user info, a
-// host being a DNS name or an IP address; mailto takes only the header fields to, cc, bcc,
-// subject and body. What comes back is the parsed address written out again, never the text as
-// given.
+// controls; it must parse strictly as a URI (RFC 3986, ports up to 65535); any host is a DNS name
+// or an IP address, and http and https need one and take no user info; without a host the path
+// may not start with "//"; mailto takes only the header fields to, cc, bcc, subject and body.
+// What comes back is the parsed address written out again, never the text as given: hosts
+// decoded (international ones in ASCII form), other non-ASCII characters percent-encoded, every
+// other escape as written, dot segments resolved.
 std::optional<std::string> openable_url(std::string_view url);
 
 // "Not allowed to open url ADDRESS", the address cut as echoed() cuts it.

@@ -64,6 +64,12 @@ TEST_P(OpenableUrlTest, OpensTheParsedAddressWrittenOutAgain) {
   EXPECT_EQ(openable_url(c.url), c.opened) << "address '" << c.url << "'";
 }
 
+// What is opened must itself be opened unchanged, or a second reading would mean something else.
+TEST_P(OpenableUrlTest, WrittenOutAddressReadsBackAsItself) {
+  const auto& c = GetParam();
+  EXPECT_EQ(openable_url(c.opened), c.opened) << "address '" << c.opened << "'";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Opened, OpenableUrlTest,
     ::testing::Values(
@@ -87,6 +93,86 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"mailto:", "mailto:"}, OpenCase{"tel:+49301234", "tel:+49301234"},
         OpenCase{"tel:+49-30-1234", "tel:+49-30-1234"}));
 
+// A port is a plain number up to 65535; an empty one means the scheme's own and is left out.
+INSTANTIATE_TEST_SUITE_P(
+    Ports, OpenableUrlTest,
+    ::testing::Values(OpenCase{"https://example.com:65535/", "https://example.com:65535/"},
+                      OpenCase{"https://example.com:0/", "https://example.com:0/"},
+                      OpenCase{"https://example.com:080/a", "https://example.com:80/a"},
+                      OpenCase{"https://example.com:/a", "https://example.com/a"},
+                      OpenCase{"https://[::1]:65535/", "https://[::1]:65535/"}));
+
+// Dot segments are resolved on the text as written: "%2F" is no separator, while "%2e" is a dot
+// wherever a whole segment is made of dots.
+INSTANTIATE_TEST_SUITE_P(
+    DotSegments, OpenableUrlTest,
+    ::testing::Values(
+        OpenCase{"https://example.com/a%2Fb/../c", "https://example.com/c"},
+        OpenCase{"https://example.com/x/a%2F../y", "https://example.com/x/a%2F../y"},
+        OpenCase{"http://h/a/%2e%2e/b", "http://h/b"},
+        OpenCase{"http://h/a/%2E%2E/b", "http://h/b"}, OpenCase{"http://h/a/.%2e/b", "http://h/b"},
+        OpenCase{"http://h/a/%2E./b", "http://h/b"}, OpenCase{"http://h/a/%2e/b", "http://h/a/b"},
+        OpenCase{"http://h/a/%2e%2e%2e/b", "http://h/a/%2e%2e%2e/b"},
+        OpenCase{"http://h/a/.../b", "http://h/a/.../b"},
+        OpenCase{"http://h/a%2eb/c%2E", "http://h/a%2eb/c%2E"},
+        OpenCase{"https://example.com/a/./b/../../c", "https://example.com/c"},
+        OpenCase{"https://example.com/..", "https://example.com/"},
+        OpenCase{"https://example.com/a/.", "https://example.com/a/"},
+        OpenCase{"https://example.com/a/..", "https://example.com/"},
+        // With a host, a path may start with "//": the host stands before it.
+        OpenCase{"https://example.com/../..//x", "https://example.com//x"},
+        OpenCase{"https://example.com//x", "https://example.com//x"},
+        OpenCase{"mailto:///x", "mailto:///x"},
+        // Without one, dot segments are resolved all the same.
+        OpenCase{"tel:a/../b", "tel:/b"}, OpenCase{"mailto:.//x", "mailto:/x"},
+        OpenCase{"mailto:..//x", "mailto:/x"}, OpenCase{"mailto:%2e%2e/x", "mailto:x"},
+        OpenCase{"tel:.", "tel:"}, OpenCase{"tel:/..", "tel:/"}));
+
+// Host names are decoded, international ones written in their ASCII form (in lower case, as IDNA
+// has it); an ASCII name keeps its letter case, as do IPv6 addresses.
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, OpenableUrlTest,
+    ::testing::Values(OpenCase{"https://EXAMPLE.COM/A", "https://EXAMPLE.COM/A"},
+                      OpenCase{"https://Bücher.EXAMPLE/", "https://xn--bcher-kva.example/"},
+                      OpenCase{"https://b%C3%BCcher.example/", "https://xn--bcher-kva.example/"},
+                      OpenCase{"https://exa%6dple.com/", "https://example.com/"},
+                      OpenCase{"https://xn--bcher-kva.example/", "https://xn--bcher-kva.example/"},
+                      OpenCase{"https://a_b.example/", "https://a_b.example/"},
+                      OpenCase{"https://1.2.3.4/", "https://1.2.3.4/"},
+                      // A name that begins like an IPv4 address is still one name.
+                      OpenCase{"https://10.0.0.1.nip.io/", "https://10.0.0.1.nip.io/"},
+                      OpenCase{"https://1.2.3.4./", "https://1.2.3.4./"},
+                      OpenCase{"https://[::1]/", "https://[::1]/"},
+                      OpenCase{"https://[::FFFF:1.2.3.4]/", "https://[::FFFF:1.2.3.4]/"},
+                      OpenCase{"https://[2001:db8::1]:443/x", "https://[2001:db8::1]:443/x"}));
+
+// Empty queries and fragments are kept, and so are the escapes of a query.
+INSTANTIATE_TEST_SUITE_P(
+    QueriesAndFragments, OpenableUrlTest,
+    ::testing::Values(OpenCase{"https://example.com/?", "https://example.com/?"},
+                      OpenCase{"https://example.com/#", "https://example.com/#"},
+                      OpenCase{"https://example.com?#", "https://example.com?#"},
+                      OpenCase{"https://example.com/?a?b#c?d", "https://example.com/?a?b#c?d"},
+                      OpenCase{"http://h/?q=%41%2f#%41%2f", "http://h/?q=%41%2f#%41%2f"},
+                      OpenCase{"mailto:?", "mailto:?"}, OpenCase{"mailto:#", "mailto:#"},
+                      OpenCase{"tel:?", "tel:?"}, OpenCase{"mailto:x@y?", "mailto:x@y?"},
+                      OpenCase{"mailto:x@y?subject=a&", "mailto:x@y?subject=a&"},
+                      OpenCase{"mailto:x@y?sub%6Aect=a", "mailto:x@y?sub%6Aect=a"},
+                      OpenCase{"mailto:x@y?body=a+b&subject=", "mailto:x@y?body=a+b&subject="},
+                      OpenCase{"mailto:x@y#frag", "mailto:x@y#frag"}));
+
+// The characters just beside the refused ranges are taken, percent-encoded.
+INSTANTIATE_TEST_SUITE_P(
+    CharactersBesideTheRefusedOnes, OpenableUrlTest,
+    ::testing::Values(OpenCase{"https://example.com/\u00a1", "https://example.com/%C2%A1"},
+                      OpenCase{"https://example.com/\u061b", "https://example.com/%D8%9B"},
+                      OpenCase{"https://example.com/\u1681", "https://example.com/%E1%9A%81"},
+                      OpenCase{"https://example.com/\u200b", "https://example.com/%E2%80%8B"},
+                      OpenCase{"https://example.com/\u2030", "https://example.com/%E2%80%B0"},
+                      OpenCase{"https://example.com/\u206a", "https://example.com/%E2%81%AA"},
+                      OpenCase{"https://example.com/\U0010ffff",
+                               "https://example.com/%F4%8F%BF%BF"}));
+
 class RefusedUrlTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RefusedUrlTest, IsNotOpened) {
@@ -101,17 +187,34 @@ INSTANTIATE_TEST_SUITE_P(OutsideThePatterns, RefusedUrlTest,
 // Control characters, white space and bidirectional controls, wherever they stand.
 INSTANTIATE_TEST_SUITE_P(
     HiddenCharacters, RefusedUrlTest,
-    ::testing::Values("https://example.com/\nfile:///etc/passwd", "https://example.com/a\r\nb",
-                      "https://example.com/a\tb", "https://example.com/a b.pdf",
-                      "https://exa mple.com/", "https://example.com/a\vb",
-                      "https://example.com/a\fb", "https://example.com/\x7f",
-                      "https://example.com/\x01", std::string("https://example.com/a\0b", 23),
-                      "https://example.com/\u0085", "https://example.com/a\u00a0b",
-                      "https://example.com/a\u2028b", "https://example.com/a\u3000b",
-                      "https://example.com/fdp.\u202eexe", "https://example.com/\u202a",
-                      "https://example.com/\u2066x\u2069", "https://example.com/\u200f",
-                      "https://example.com/\u061c", "mailto:a@example.com?subject=a b",
-                      "tel:+49 30 1234", "https://example.com/\xff", "https://example.com/\xc3"));
+    ::testing::Values(
+        "https://example.com/\nfile:///etc/passwd", "https://example.com/a\r\nb",
+        "https://example.com/a\tb", "https://example.com/a b.pdf", "https://exa mple.com/",
+        "https://example.com/a\vb", "https://example.com/a\fb", "https://example.com/\x7f",
+        "https://example.com/\x01", std::string("https://example.com/a\0b", 23),
+        "https://example.com/\u0085", "https://example.com/a\u00a0b",
+        "https://example.com/a\u2028b", "https://example.com/a\u3000b",
+        "https://example.com/fdp.\u202eexe", "https://example.com/\u202a",
+        "https://example.com/\u2066x\u2069", "https://example.com/\u200f",
+        "https://example.com/\u061c", "mailto:a@example.com?subject=a b", "tel:+49 30 1234",
+        "https://example.com/\xff", "https://example.com/\xc3",
+        // The ends of each refused range.
+        "https://example.com/\u0080", "https://example.com/\u009f", "https://example.com/\u1680",
+        "https://example.com/\u2000", "https://example.com/\u200a", "https://example.com/\u2029",
+        "https://example.com/\u202f", "https://example.com/\u205f", "https://example.com/\u200e",
+        "https://example.com/\u2069", "https://example.com/\x1f", "https://ex\u00a0ample.com/"));
+
+// Byte sequences that are not UTF-8: overlong forms, surrogates, values past U+10FFFF, stray and
+// missing continuation bytes.
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, RefusedUrlTest,
+    ::testing::Values("https://example.com/\xc0\x80", "https://example.com/\xc1\xbf",
+                      "https://example.com/\xe0\x9f\xbf", "https://example.com/\xed\xa0\x80",
+                      "https://example.com/\xed\xbf\xbf", "https://example.com/\xf0\x8f\xbf\xbf",
+                      "https://example.com/\xf4\x90\x80\x80",
+                      "https://example.com/\xf5\x80\x80\x80", "https://example.com/\x80",
+                      "https://example.com/\xe2\x82", "https://example.com/\xe2\x28\xa1",
+                      "https://ex\xc3.example/"));
 
 INSTANTIATE_TEST_SUITE_P(
     WebAddresses, RefusedUrlTest,
@@ -125,7 +228,41 @@ INSTANTIATE_TEST_SUITE_P(
         "https://host\\evil.example/", "https://a<b/", "https://exa%20mple.com/",
         // Not a URI at all, strictly read.
         "https://example.com/%zz", "https://example.com:99999/", "https://example.com:port/",
-        "https://[::1/", "https://example.com/%"));
+        "https://[::1/", "https://example.com/%", "https://example.com/%2",
+        "https://a@b@example.com/",
+        // Characters that RFC 3986 does not have where they stand.
+        "https://example.com/a<b", "https://example.com/a>b", "https://example.com/a\"b",
+        "https://example.com/a\\b", "https://example.com/a|b", "https://example.com/a^b",
+        "https://example.com/a`b", "https://example.com/a{b}", "https://example.com/a[b]",
+        "https://example.com/?a<b", "https://example.com/#a#b", "mailto:[", "mailto:a[b]"));
+
+INSTANTIATE_TEST_SUITE_P(Ports, RefusedUrlTest,
+                         ::testing::Values("https://example.com:65536/",
+                                           "https://example.com:4294967377/",
+                                           "https://example.com:+80/", "https://example.com:-1/",
+                                           "https://example.com:1e3/", "https://example.com:80:90/",
+                                           "https://[::1]:99999/", "https://:/"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, RefusedUrlTest,
+    ::testing::Values(
+        // An IP address written with escapes.
+        "https://%31.2.3.4/", "https://1%2E2.3.4/",
+        // Escapes that decode to what a host name cannot hold, or to no text at all.
+        "https://exa%2Fmple.com/", "https://a%40b/", "https://a%00b/", "https://%FF.example/",
+        "https://a%25b/",
+        // IP literals that are no IPv6 address, or name an interface of this machine.
+        "https://[v7.x]/", "https://[1.2.3.4]/", "https://[fe80::1%25eth0]/", "https://::1/",
+        "https://[::1]x/",
+        // Any scheme's host must be a DNS name or an IP address once written out.
+        "mailto://exa%20mple/", "mailto://a%2Fb/c", "tel://a!b/"));
+
+// Without a host, a path that starts with "//" once dot segments are resolved would be read back
+// as an authority.
+INSTANTIATE_TEST_SUITE_P(HostLessPaths, RefusedUrlTest,
+                         ::testing::Values("mailto:/.//x", "tel:/.//x", "mailto:/..//x",
+                                           "mailto:a/..//x", "tel:a/..//x", "mailto:/%2e//x",
+                                           "mailto:/x/%2E%2E//y", "tel:/././/x"));
 
 INSTANTIATE_TEST_SUITE_P(
     MailAddresses, RefusedUrlTest,
@@ -133,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "mailto:x@y?subject=a&attachment=/etc/passwd",
                       "mailto:x@y?ATTACH=/etc/passwd", "mailto:x@y?%61ttach=/etc/passwd",
                       "mailto:x@y?from=boss@example.com", "mailto:x@y?in-reply-to=%3Cid%3E",
-                      "mailto:x@y?subject", "mailto:x@y?subject=a&&body=b", "mailto:x@y?body=%zz"));
+                      "mailto:x@y?subject", "mailto:x@y?subject=a&&body=b", "mailto:x@y?body=%zz",
+                      "mailto:x@y?&subject=a", "mailto:x@y?=a", "mailto:x@y?&",
+                      "mailto:x@y?to%00x=1", "mailto:x@y?to=%00", "mailto:x@y?body=%FF",
+                      "mailto:x@y?body=%C3", "mailto:x@y?subject%3Da=b"));
 
 TEST(OpenableUrl, AddressesAreBoundedInLength) {
   const std::string head = "https://example.com/";
