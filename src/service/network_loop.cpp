@@ -1,14 +1,9 @@
 #include "service/network_loop.hpp"
 
 #include <curl/curl.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <array>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -24,6 +19,9 @@ namespace vexo::network {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The longest the loop sleeps with nothing to do; libcurl's own timers and a wake-up cut it short.
+constexpr std::chrono::milliseconds kIdleWait = std::chrono::hours(1);
 
 class NetworkLoop {
  public:
@@ -54,7 +52,7 @@ class NetworkLoop {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    wake();
+    curl_multi_wakeup(multi_);
     return true;
   }
 
@@ -66,25 +64,9 @@ class NetworkLoop {
       return false;
     }
     multi_ = curl_multi_init();
-    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (multi_ == nullptr || epoll_fd_ < 0 || wake_fd_ < 0) {
-      return false;
-    }
-    epoll_event wake_event{};
-    wake_event.events = EPOLLIN;
-    wake_event.data.fd = wake_fd_;
-    bool ok = epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) == 0;
-    const auto set = [&](CURLMoption option, auto value) {
-      ok = ok && curl_multi_setopt(multi_, option, value) == CURLM_OK;
-    };
-    set(CURLMOPT_SOCKETFUNCTION, &NetworkLoop::on_socket);
-    set(CURLMOPT_SOCKETDATA, static_cast<void*>(this));
-    set(CURLMOPT_TIMERFUNCTION, &NetworkLoop::on_timer);
-    set(CURLMOPT_TIMERDATA, static_cast<void*>(this));
     // HTTP/1.1, one connection per transfer: nothing to multiplex, nothing to share.
-    set(CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
-    if (!ok) {
+    if (multi_ == nullptr || curl_multi_setopt(multi_, CURLMOPT_PIPELINING,
+                                               static_cast<long>(CURLPIPE_NOTHING)) != CURLM_OK) {
       return false;
     }
     try {
@@ -100,94 +82,40 @@ class NetworkLoop {
       std::lock_guard lock(inbox_mutex_);
       stopped_ = true;
     }
-    wake();
+    curl_multi_wakeup(multi_);
     if (thread_.joinable()) {
       thread_.join();
     }
   }
 
-  void wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(wake_fd_, &one, sizeof one);
-  }
-
-  static int on_socket(CURL* /*easy*/, curl_socket_t socket, int what, void* self,
-                       void* /*socket_data*/) {
-    const int epoll_fd = static_cast<NetworkLoop*>(self)->epoll_fd_;
-    if (what == CURL_POLL_REMOVE) {
-      epoll_ctl(epoll_fd, EPOLL_CTL_DEL, socket, nullptr);
-      return 0;
-    }
-    epoll_event event{};
-    event.events =
-        ((what & CURL_POLL_IN) != 0 ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) != 0 ? EPOLLOUT : 0u);
-    event.data.fd = socket;
-    if (epoll_ctl(epoll_fd, EPOLL_CTL_MOD, socket, &event) != 0) {
-      epoll_ctl(epoll_fd, EPOLL_CTL_ADD, socket, &event);
-    }
-    return 0;
-  }
-
-  static int on_timer(CURLM* /*multi*/, long timeout_ms, void* self) {
-    auto* loop = static_cast<NetworkLoop*>(self);
-    if (timeout_ms < 0) {
-      loop->timer_.reset();
-    } else {
-      loop->timer_ = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    }
-    return 0;
-  }
-
-  // Until libcurl's timer or the first deadline of a transfer in line, whichever is sooner.
-  int wait_ms() const {
-    std::optional<Clock::time_point> until = timer_;
-    if (!waiting_.empty() && (!until || first_deadline_in_line_ < *until)) {
-      until = first_deadline_in_line_;
-    }
-    if (!until) {
-      return -1;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-  }
-
-  void act(curl_socket_t socket, int mask) {
-    int running = 0;
-    curl_multi_socket_action(multi_, socket, mask, &running);
-  }
-
+  // libcurl waits on every socket in flight itself (curl_multi_poll, the same on every system)
+  // and wakes up for its own timers, for curl_multi_wakeup (a transfer handed in, the end of the
+  // process) and for the first deadline of a transfer waiting in line.
   void run() {
     platform::name_this_thread("vexo-network");
-    std::array<epoll_event, 64> events{};
     while (true) {
-      const int ready =
-          epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), wait_ms());
-      for (int i = 0; i < ready; ++i) {
-        const int fd = events[static_cast<std::size_t>(i)].data.fd;
-        const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
-        if (fd == wake_fd_) {
-          std::uint64_t count = 0;
-          [[maybe_unused]] const auto read_back = read(wake_fd_, &count, sizeof count);
-          continue;
-        }
-        int mask = 0;
-        mask |= (what & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0;
-        mask |= (what & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0;
-        mask |= (what & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0;
-        act(fd, mask);
-      }
-      if (timer_ && Clock::now() >= *timer_) {
-        timer_.reset();
-        act(CURL_SOCKET_TIMEOUT, 0);
-      }
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      collect_finished();
       if (!take_inbox()) {
         break;
       }
-      collect_finished();
       admit();
       end_overdue_in_line();
+      curl_multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
     }
     abandon_all();
+  }
+
+  // Until the first deadline of a transfer in line, if any (libcurl shortens it to its own).
+  int wait_ms() const {
+    if (waiting_.empty()) {
+      return static_cast<int>(kIdleWait.count());
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(first_deadline_in_line_ - Clock::now());
+    return static_cast<int>(
+        std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kIdleWait.count()));
   }
 
   // Moves new transfers into the line; false once the loop is to stop.
@@ -303,8 +231,6 @@ class NetworkLoop {
   }
 
   CURLM* multi_ = nullptr;
-  int epoll_fd_ = -1;
-  int wake_fd_ = -1;
   std::thread thread_;
 
   std::mutex inbox_mutex_;  // guards the two below
@@ -314,7 +240,6 @@ class NetworkLoop {
   // The network thread's alone.
   std::deque<std::unique_ptr<Transfer>> waiting_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;
-  std::optional<Clock::time_point> timer_;
   Clock::time_point first_deadline_in_line_;  // of the transfers in waiting_, when it has any
 };
 

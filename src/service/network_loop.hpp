@@ -1,7 +1,7 @@
 // The one network thread: every exchange in flight is a transfer of libcurl's multi interface,
-// driven by this thread over epoll, so a call that waits for the service holds no thread of its
-// own. Each transfer keeps its own easy handle and its own connection; the loop only multiplexes
-// their sockets and timers.
+// driven by this thread in curl_multi_poll (the same on every system), so a call that waits for
+// the service holds no thread of its own. Each transfer keeps its own easy handle and its own
+// connection; the loop only multiplexes their sockets and timers.
 #pragma once
 
 #include <chrono>
