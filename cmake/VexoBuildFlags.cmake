@@ -14,8 +14,15 @@ if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   endif()
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
   add_compile_options(-ffunction-sections -fdata-sections)
-  add_compile_definitions(_FORTIFY_SOURCE=2)
-  add_link_options(LINKER:--gc-sections LINKER:-O1 LINKER:-z,relro LINKER:-z,now)
+  add_link_options(LINKER:--gc-sections LINKER:-O1)
+  if(WIN32)
+    # Nothing to keep for a debugger in the shipped executable (the installer is downloaded over
+    # site connections); ASLR, high-entropy ASLR and DEP are the linker's defaults.
+    add_link_options(-s)
+  else()
+    add_compile_definitions(_FORTIFY_SOURCE=2)
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+  endif()
 endif()
 
 # What Debian builds its own packages with (dpkg-buildflags, hardening=+all), in every build on

@@ -39,6 +39,10 @@ class DesktopApp {
   virtual int run() = 0;
 };
 
+// What every backend checks before it builds anything: that a command table is installed. Gives
+// the per-process bridge key, or why there is none.
+Outcome<std::string> bridge_key_for(const AppBuilder& builder);
+
 // The application, or why it could not be built. Implemented by the backend.
 Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
                                                        const EmbeddedContext& context);

@@ -1,7 +1,9 @@
 # Fails when an include in src/ points from a lower layer to a higher one. The layers, top to
-# bottom: app, shell/gtk, shell, commands, service, json, platform. A file may include its own
-# layer and those below it; GTK and WebKit headers only inside shell/gtk.
-set(layers app shell/gtk shell commands service json platform)
+# bottom: app, the backends shell/gtk and shell/win (side by side: neither includes the other),
+# shell, commands, service, json, platform. A file may include its own layer and those below it;
+# GTK and WebKit headers only inside shell/gtk, Windows and WebView2 headers only inside shell/win
+# and platform/windows.
+set(layers app shell/gtk shell/win shell commands service json platform)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
 function(layer_of path out)
@@ -29,6 +31,10 @@ foreach(source IN LISTS sources)
     if(line MATCHES "^#include [<\"](gtk|gdk|webkit2|jsc|libsoup)/" AND NOT from STREQUAL "shell/gtk")
       list(APPEND faults "${source}: platform header outside shell/gtk: ${line}")
     endif()
+    if(line MATCHES "^#include [<\"]([Ww]indows|WebView2|[a-z]+api|shellapi|shlobj|commctrl|dwmapi|bcrypt)[^/]*\\.h"
+       AND NOT from STREQUAL "shell/win" AND NOT source MATCHES "^platform/windows/")
+      list(APPEND faults "${source}: Windows header outside shell/win and platform/windows: ${line}")
+    endif()
     if(NOT line MATCHES "^#include \"([^\"]+)\"")
       continue()
     endif()
@@ -38,6 +44,9 @@ foreach(source IN LISTS sources)
       continue()  # configuration and generated headers
     endif()
     list(FIND layers "${to}" to_rank)
+    if(from MATCHES "^shell/(gtk|win)$" AND to MATCHES "^shell/(gtk|win)$" AND NOT from STREQUAL to)
+      list(APPEND faults "${source} (${from}) includes ${target} (${to}), the other backend")
+    endif()
     if(to_rank LESS from_rank)
       list(APPEND faults "${source} (${from}) includes ${target} (${to}), a higher layer")
     endif()

@@ -221,6 +221,14 @@ constexpr bool kUnderThreadSanitizer = false;
 constexpr bool kUnderThreadSanitizer = false;
 #endif
 
+// Linux shows each thread's name in /proc; Windows keeps it in the thread's description, which no
+// file shows (and wine does not pass on to the Linux thread).
+#if defined(__linux__)
+constexpr bool kThreadNamesReadable = true;
+#else
+constexpr bool kThreadNamesReadable = false;
+#endif
+
 // The threads of this process whose names start with `prefix` (from /proc/self/task/*/comm).
 std::size_t threads_named(std::string_view prefix) {
   std::size_t count = 0;
@@ -260,9 +268,11 @@ TEST_F(CommandTable, ABurstIsQueuedNeverRefusedAndHoldsNoThreadPerCall) {
     longest_dispatch = std::max(longest_dispatch, std::chrono::steady_clock::now() - before);
   }
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(threads_named("vexo-network"), 1u);
-  EXPECT_GE(threads_named("vexo-worker"), 1u);
-  EXPECT_LE(threads_named("vexo-worker"), kMaxWorkers);
+  if constexpr (kThreadNamesReadable) {
+    EXPECT_EQ(threads_named("vexo-network"), 1u);
+    EXPECT_GE(threads_named("vexo-worker"), 1u);
+    EXPECT_LE(threads_named("vexo-worker"), kMaxWorkers);
+  }
   int answered = 0;
   for (auto& call : calls) {
     ASSERT_EQ(call.wait_for(30s), std::future_status::ready);

@@ -9,9 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include <unistd.h>
-
 #include "loopback_listener.hpp"
+#include "platform.hpp"
 #include "peer_test.hpp"
 #include "scoped_environment.hpp"
 #include "service/builtin_roots.hpp"
@@ -418,7 +417,7 @@ TEST_F(HttpsExchange, ACallWaitingInLineEndsWhenItsOwnTimeRunsOut) {
   std::string error;
   // Connections are taken into the listen queue and never accepted: nothing is ever answered.
   const testing::LoopbackListener silent = testing::listen_on_loopback(0, error);
-  ASSERT_GE(silent.fd, 0) << error;
+  ASSERT_NE(silent.fd, testing::kNoSocket) << error;
   HttpsRequest held = request(HttpMethod::kGet, "");
   held.url = "https://127.0.0.1:" + std::to_string(silent.port) + "/api/version";
   held.time_limit = 4s;
@@ -440,7 +439,7 @@ TEST_F(HttpsExchange, ACallWaitingInLineEndsWhenItsOwnTimeRunsOut) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(held_ended->load(), network::kMaxTransfersInFlight);
-  close(silent.fd);
+  testing::close_socket(silent.fd);
 }
 
 }  // namespace

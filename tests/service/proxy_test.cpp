@@ -123,7 +123,7 @@ class ProxyRouting : public ProxyEnvironment, public ::testing::WithParamInterfa
 
 TEST_P(ProxyRouting, TheVersionQueryTakesTheRouteTheVariablesChoose) {
   for (const auto& [name, setting] : GetParam().variables) {
-    ASSERT_EQ(setenv(name, value_of(setting).c_str(), 1), 0) << name;
+    ASSERT_TRUE(environment_.set(name, value_of(setting))) << name;
   }
   const Outcome<nlohmann::json> version = fetch_version(endpoint_, 2s);
   ASSERT_TRUE(succeeded(version)) << describe(version);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProxyEnvironment, AProxyThatCannotBeReachedFailsSendingNamingTheService) {
   const std::string closed = closed_proxy_address();
-  ASSERT_EQ(setenv("HTTPS_PROXY", closed.c_str(), 1), 0);
+  ASSERT_TRUE(environment_.set("HTTPS_PROXY", closed));
   const HttpsRequest request = version_request();
   const ExchangeResult result = perform_exchange(request);
   ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
@@ -195,7 +195,7 @@ TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
   refusing.refuse_with = GetParam();
   proxy_ = ConnectProxy::start(error, refusing);
   ASSERT_NE(proxy_, nullptr) << error;
-  ASSERT_EQ(setenv("HTTPS_PROXY", proxy_->address().c_str(), 1), 0);
+  ASSERT_TRUE(environment_.set("HTTPS_PROXY", proxy_->address()));
   const HttpsRequest request = version_request();
   const ExchangeResult result = perform_exchange(request);
   ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
@@ -224,7 +224,7 @@ TEST_P(HttpsProxyCloseDelimitedBody, IsWholeOnlyWithTheServicesCloseNotify) {
   proxy_ = ConnectProxy::start(error, over_tls);
   ASSERT_NE(proxy_, nullptr) << error;
   ASSERT_EQ(proxy_->address().rfind("https://", 0), 0u);
-  ASSERT_EQ(setenv("HTTPS_PROXY", proxy_->address().c_str(), 1), 0);
+  ASSERT_TRUE(environment_.set("HTTPS_PROXY", proxy_->address()));
   ScriptedAnswer answer = ScriptedAnswer::json(200, kVersionBody);
   answer.omit_length = true;
   answer.close_after = true;

@@ -1,15 +1,7 @@
 #include "connect_proxy.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <string_view>
 
 namespace vexo::testing {
@@ -65,7 +57,8 @@ std::unique_ptr<ConnectProxy> ConnectProxy::start(std::string& error,
     }
   }
   if (!proxy->server_.start(
-          0, [raw = proxy.get()](int client_fd) { raw->serve_connection(client_fd); }, error)) {
+          0, [raw = proxy.get()](SocketHandle client_fd) { raw->serve_connection(client_fd); },
+          error)) {
     return nullptr;
   }
   return proxy;
@@ -88,7 +81,7 @@ std::vector<std::string> ConnectProxy::connect_targets() const {
   return connect_targets_;
 }
 
-void ConnectProxy::serve_connection(int client_fd) {
+void ConnectProxy::serve_connection(SocketHandle client_fd) {
   const std::unique_ptr<ProxyClientSide> client =
       tls_ ? tls_client_side(client_fd, tls_.get(), [this] { return !server_.stopping(); })
            : plain_client_side(client_fd);
@@ -119,8 +112,8 @@ void ConnectProxy::serve_connection(int client_fd) {
     send_to_client(*client, status_line(*options_.refuse_with));
     return;
   }
-  const int target_fd = open_tunnel(target);
-  if (target_fd < 0) {
+  const SocketHandle target_fd = open_tunnel(target);
+  if (target_fd == kNoSocket) {
     send_to_client(*client, status_line(loopback_port(target) == 0 ? 403 : 502));
     return;
   }
@@ -130,7 +123,7 @@ void ConnectProxy::serve_connection(int client_fd) {
       send_all(target_fd, buffer.data() + head_end, buffer.size() - head_end)) {
     relay(*client, target_fd);
   }
-  close(target_fd);
+  close_socket(target_fd);
 }
 
 bool ConnectProxy::read_head(ProxyClientSide& client, std::string& buffer, std::size_t& head_end) {
@@ -142,11 +135,11 @@ bool ConnectProxy::read_head(ProxyClientSide& client, std::string& buffer, std::
       head_end = blank_line + 4;
       return true;
     }
-    pollfd waiting{client.fd(), POLLIN, 0};
-    if (!client.has_buffered() && poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+    SocketWait waiting{.socket = client.fd(), .readable = true};
+    if (!client.has_buffered() && wait_for_sockets(&waiting, 1, kPollStep) <= 0) {
       continue;
     }
-    const ssize_t received = client.receive(chunk, sizeof chunk);
+    const std::ptrdiff_t received = client.receive(chunk, sizeof chunk);
     if (received == 0 || received == ProxyClientSide::kFailed) {
       return false;
     }
@@ -163,12 +156,12 @@ bool ConnectProxy::send_to_client(ProxyClientSide& client, std::string_view data
     if (server_.stopping() || Clock::now() >= deadline) {
       return false;
     }
-    const ssize_t sent = client.send_some(data.data(), data.size());
+    const std::ptrdiff_t sent = client.send_some(data.data(), data.size());
     if (sent > 0) {
       data.remove_prefix(static_cast<std::size_t>(sent));
     } else if (sent == ProxyClientSide::kTryAgain) {
-      pollfd waiting{client.fd(), POLLOUT | POLLIN, 0};
-      poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+      SocketWait waiting{.socket = client.fd(), .readable = true, .writable = true};
+      wait_for_sockets(&waiting, 1, kPollStep);
     } else {
       return false;
     }
@@ -176,19 +169,19 @@ bool ConnectProxy::send_to_client(ProxyClientSide& client, std::string_view data
   return true;
 }
 
-bool ConnectProxy::send_all(int socket_fd, const char* data, std::size_t size) {
+bool ConnectProxy::send_all(SocketHandle socket_fd, const char* data, std::size_t size) {
   const auto deadline = Clock::now() + kWriteLimit;
   while (size > 0) {
     if (server_.stopping() || Clock::now() >= deadline) {
       return false;
     }
-    const ssize_t sent = send(socket_fd, data, size, MSG_NOSIGNAL);
+    const std::ptrdiff_t sent = send_some(socket_fd, data, size);
     if (sent > 0) {
       data += sent;
       size -= static_cast<std::size_t>(sent);
-    } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd waiting{socket_fd, POLLOUT, 0};
-      poll(&waiting, 1, static_cast<int>(kPollStep.count()));
+    } else if (sent < 0 && last_socket_error() != SocketError::kOther) {
+      SocketWait waiting{.socket = socket_fd, .writable = true};
+      wait_for_sockets(&waiting, 1, kPollStep);
     } else {
       return false;
     }
@@ -196,41 +189,40 @@ bool ConnectProxy::send_all(int socket_fd, const char* data, std::size_t size) {
   return true;
 }
 
-int ConnectProxy::open_tunnel(const std::string& target) {
+SocketHandle ConnectProxy::open_tunnel(const std::string& target) {
   const std::uint16_t port = loopback_port(target);
   if (port == 0) {
-    return -1;
+    return kNoSocket;
   }
-  const int target_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (target_fd < 0) {
-    return -1;
+  const SocketHandle target_fd = open_tcp_socket();
+  if (target_fd == kNoSocket) {
+    return kNoSocket;
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (connect(target_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  const ConnectStart start = set_non_blocking(target_fd)
+                                 ? start_connecting_to_loopback(target_fd, port)
+                                 : ConnectStart::kFailed;
+  if (start == ConnectStart::kConnected) {
     return target_fd;
   }
-  if (errno == EINPROGRESS) {
+  if (start == ConnectStart::kPending) {
+    // Windows before 10 2004 never reports a refused connection to WSAPoll(); the time limit
+    // still ends the wait.
     const auto deadline = Clock::now() + kConnectLimit;
     while (!server_.stopping() && Clock::now() < deadline) {
-      pollfd waiting{target_fd, POLLOUT, 0};
-      if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) > 0) {
-        int failure = 0;
-        socklen_t length = sizeof failure;
-        if (getsockopt(target_fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0) {
+      SocketWait waiting{.socket = target_fd, .writable = true};
+      if (wait_for_sockets(&waiting, 1, kPollStep) > 0) {
+        if (!connect_failed(target_fd)) {
           return target_fd;
         }
         break;
       }
     }
   }
-  close(target_fd);
-  return -1;
+  close_socket(target_fd);
+  return kNoSocket;
 }
 
-void ConnectProxy::relay(ProxyClientSide& client, int target_fd) {
+void ConnectProxy::relay(ProxyClientSide& client, SocketHandle target_fd) {
   // Client to target and target to client; each ends on its reader's end of file, passed on as a
   // half-close (towards a TLS client, a close-notify).
   bool client_open = true;
@@ -239,14 +231,14 @@ void ConnectProxy::relay(ProxyClientSide& client, int target_fd) {
   char chunk[16 * 1024];
   while (!server_.stopping() && (client_open || target_open) &&
          Clock::now() - last_traffic < kIdleLimit) {
-    pollfd waiting[2] = {{client.fd(), static_cast<short>(client_open ? POLLIN : 0), 0},
-                         {target_fd, static_cast<short>(target_open ? POLLIN : 0), 0}};
+    SocketWait waiting[2] = {{.socket = client.fd(), .readable = client_open},
+                             {.socket = target_fd, .readable = target_open}};
     const bool client_buffered = client_open && client.has_buffered();
-    if (!client_buffered && poll(waiting, 2, static_cast<int>(kPollStep.count())) <= 0) {
+    if (!client_buffered && wait_for_sockets(waiting, 2, kPollStep) <= 0) {
       continue;
     }
-    if (client_open && (client_buffered || waiting[0].revents != 0)) {
-      const ssize_t received = client.receive(chunk, sizeof chunk);
+    if (client_open && (client_buffered || waiting[0].woke)) {
+      const std::ptrdiff_t received = client.receive(chunk, sizeof chunk);
       if (received > 0) {
         last_traffic = Clock::now();
         if (!send_all(target_fd, chunk, static_cast<std::size_t>(received))) {
@@ -254,13 +246,13 @@ void ConnectProxy::relay(ProxyClientSide& client, int target_fd) {
         }
       } else if (received == 0) {
         client_open = false;
-        shutdown(target_fd, SHUT_WR);
+        shutdown_writing(target_fd);
       } else if (received == ProxyClientSide::kFailed) {
         return;
       }
     }
-    if (target_open && waiting[1].revents != 0) {
-      const ssize_t received = recv(target_fd, chunk, sizeof chunk, 0);
+    if (target_open && waiting[1].woke) {
+      const std::ptrdiff_t received = receive_some(target_fd, chunk, sizeof chunk);
       if (received > 0) {
         last_traffic = Clock::now();
         if (!send_to_client(client, std::string_view(chunk, static_cast<std::size_t>(received)))) {
@@ -269,7 +261,7 @@ void ConnectProxy::relay(ProxyClientSide& client, int target_fd) {
       } else if (received == 0) {
         target_open = false;
         client.end_writing();
-      } else if (errno != EAGAIN && errno != EINTR) {
+      } else if (last_socket_error() == SocketError::kOther) {
         return;
       }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "loopback_server.hpp"
+#include "platform.hpp"
 #include "proxy_client_side.hpp"
 
 namespace vexo::testing {
@@ -49,12 +50,13 @@ class ConnectProxy {
 
  private:
   ConnectProxy() = default;
-  void serve_connection(int client_fd);
+  void serve_connection(SocketHandle client_fd);
   bool read_head(ProxyClientSide& client, std::string& buffer, std::size_t& head_end);
   bool send_to_client(ProxyClientSide& client, std::string_view data);
-  bool send_all(int socket_fd, const char* data, std::size_t size);
-  int open_tunnel(const std::string& target);
-  void relay(ProxyClientSide& client, int target_fd);
+  bool send_all(SocketHandle socket_fd, const char* data, std::size_t size);
+  // A connected, non-blocking socket to the target, or kNoSocket.
+  SocketHandle open_tunnel(const std::string& target);
+  void relay(ProxyClientSide& client, SocketHandle target_fd);
 
   ConnectProxyOptions options_;
   std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};

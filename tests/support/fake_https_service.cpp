@@ -1,14 +1,7 @@
 #include "fake_https_service.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -160,7 +153,8 @@ std::unique_ptr<FakeHttpsService> FakeHttpsService::start(const FakeServiceOptio
   SSL_CTX_set_alpn_select_cb(service->context_, &FakeHttpsService::select_protocol, service.get());
 
   if (!service->server_.start(
-          options.port, [raw = service.get()](int socket_fd) { raw->serve_connection(socket_fd); },
+          options.port,
+          [raw = service.get()](SocketHandle socket_fd) { raw->serve_connection(socket_fd); },
           error)) {
     return nullptr;
   }
@@ -235,9 +229,9 @@ int FakeHttpsService::select_protocol(SSL* /*ssl*/, const unsigned char** out,
   return http11 ? SSL_TLSEXT_ERR_OK : SSL_TLSEXT_ERR_NOACK;
 }
 
-bool FakeHttpsService::wait_io(int socket_fd, short events) {
-  pollfd waiting[2] = {{socket_fd, events, 0}, {server_.stop_fd(), POLLIN, 0}};
-  poll(waiting, 2, static_cast<int>(kPollStep.count()));
+bool FakeHttpsService::wait_io(SocketWait socket) {
+  SocketWait waiting[2] = {socket, {.socket = server_.stop_fd(), .readable = true}};
+  wait_for_sockets(waiting, 2, kPollStep);
   return !server_.stopping();
 }
 
@@ -249,24 +243,24 @@ bool FakeHttpsService::pause(std::chrono::milliseconds duration) {
     if (left.count() <= 0) {
       break;
     }
-    pollfd stop{server_.stop_fd(), POLLIN, 0};
-    poll(&stop, 1, static_cast<int>(std::min(left, kPollStep).count()));
+    SocketWait stop{.socket = server_.stop_fd(), .readable = true};
+    wait_for_sockets(&stop, 1, std::min(left, kPollStep));
   }
   return !server_.stopping();
 }
 
-bool FakeHttpsService::may_retry(SSL* ssl, int socket_fd, int result) {
+bool FakeHttpsService::may_retry(SSL* ssl, SocketHandle socket_fd, int result) {
   switch (SSL_get_error(ssl, result)) {
     case SSL_ERROR_WANT_READ:
-      return wait_io(socket_fd, POLLIN);
+      return wait_io({.socket = socket_fd, .readable = true});
     case SSL_ERROR_WANT_WRITE:
-      return wait_io(socket_fd, POLLOUT);
+      return wait_io({.socket = socket_fd, .writable = true});
     default:
       return false;
   }
 }
 
-bool FakeHttpsService::handshake(SSL* ssl, int socket_fd) {
+bool FakeHttpsService::handshake(SSL* ssl, SocketHandle socket_fd) {
   while (true) {
     const int result = SSL_accept(ssl);
     if (result == 1) {
@@ -278,7 +272,7 @@ bool FakeHttpsService::handshake(SSL* ssl, int socket_fd) {
   }
 }
 
-int FakeHttpsService::read_some(SSL* ssl, int socket_fd, char* data, int size) {
+int FakeHttpsService::read_some(SSL* ssl, SocketHandle socket_fd, char* data, int size) {
   while (true) {
     const int result = SSL_read(ssl, data, size);
     if (result > 0) {
@@ -290,7 +284,7 @@ int FakeHttpsService::read_some(SSL* ssl, int socket_fd, char* data, int size) {
   }
 }
 
-bool FakeHttpsService::write_all(SSL* ssl, int socket_fd, std::string_view data) {
+bool FakeHttpsService::write_all(SSL* ssl, SocketHandle socket_fd, std::string_view data) {
   while (!data.empty()) {
     const int chunk = static_cast<int>(std::min<std::size_t>(data.size(), 1 << 16));
     const int result = SSL_write(ssl, data.data(), chunk);
@@ -305,7 +299,7 @@ bool FakeHttpsService::write_all(SSL* ssl, int socket_fd, std::string_view data)
   return true;
 }
 
-bool FakeHttpsService::read_request(SSL* ssl, int socket_fd, std::string& buffer,
+bool FakeHttpsService::read_request(SSL* ssl, SocketHandle socket_fd, std::string& buffer,
                                     RecordedRequest& request) {
   char chunk[16384];
   std::size_t head_end = std::string::npos;
@@ -372,13 +366,13 @@ ScriptedAnswer FakeHttpsService::answer_for(const RecordedRequest& request) cons
   return ScriptedAnswer::text(404, "text/plain", "no route");
 }
 
-void FakeHttpsService::wait_until_peer_closes(SSL* ssl, int socket_fd) {
+void FakeHttpsService::wait_until_peer_closes(SSL* ssl, SocketHandle socket_fd) {
   char sink[4096];
   while (read_some(ssl, socket_fd, sink, sizeof sink) > 0) {
   }
 }
 
-void FakeHttpsService::write_forever(SSL* ssl, int socket_fd, std::string_view unit) {
+void FakeHttpsService::write_forever(SSL* ssl, SocketHandle socket_fd, std::string_view unit) {
   std::string block;
   while (block.size() < (1 << 16)) {
     block += unit;
@@ -387,7 +381,7 @@ void FakeHttpsService::write_forever(SSL* ssl, int socket_fd, std::string_view u
   }
 }
 
-FakeHttpsService::Ending FakeHttpsService::respond(SSL* ssl, int socket_fd,
+FakeHttpsService::Ending FakeHttpsService::respond(SSL* ssl, SocketHandle socket_fd,
                                                    const ScriptedAnswer& answer) {
   using Behaviour = ScriptedAnswer::Behaviour;
   if (answer.behaviour == Behaviour::kNoAnswer) {
@@ -458,10 +452,12 @@ FakeHttpsService::Ending FakeHttpsService::respond(SSL* ssl, int socket_fd,
   return Ending::kKeepOpen;
 }
 
-void FakeHttpsService::serve_connection(int socket_fd) {
+void FakeHttpsService::serve_connection(SocketHandle socket_fd) {
   SSL* ssl = SSL_new(context_);
   Ending ending = Ending::kClose;
-  if (ssl != nullptr && SSL_set_fd(ssl, socket_fd) == 1 && handshake(ssl, socket_fd)) {
+  // OpenSSL takes a Windows SOCKET as an int too: the handle is an index that always fits.
+  if (ssl != nullptr && SSL_set_fd(ssl, static_cast<int>(socket_fd)) == 1 &&
+      handshake(ssl, socket_fd)) {
     std::string buffer;
     while (!server_.stopping()) {
       RecordedRequest request;
@@ -479,9 +475,7 @@ void FakeHttpsService::serve_connection(int socket_fd) {
       }
     }
     if (ending == Ending::kReset) {
-      // Closing with a zero linger time sends a reset instead of the orderly end.
-      const linger abort_now{1, 0};
-      setsockopt(socket_fd, SOL_SOCKET, SO_LINGER, &abort_now, sizeof abort_now);
+      reset_on_close(socket_fd);
     } else if (ending != Ending::kCloseSilently) {
       SSL_shutdown(ssl);
     }

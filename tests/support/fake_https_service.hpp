@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "loopback_server.hpp"
+#include "platform.hpp"
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
@@ -110,22 +111,24 @@ class FakeHttpsService {
 
  private:
   FakeHttpsService() = default;
-  void serve_connection(int socket_fd);
+  void serve_connection(SocketHandle socket_fd);
   // After a failed TLS call: waits until the socket is ready when OpenSSL asks for that, and
   // says whether to call again (false for a real error or a wait that ran out).
-  bool may_retry(SSL* ssl, int socket_fd, int result);
-  bool handshake(SSL* ssl, int socket_fd);
-  bool read_request(SSL* ssl, int socket_fd, std::string& buffer, RecordedRequest& request);
+  bool may_retry(SSL* ssl, SocketHandle socket_fd, int result);
+  bool handshake(SSL* ssl, SocketHandle socket_fd);
+  bool read_request(SSL* ssl, SocketHandle socket_fd, std::string& buffer,
+                    RecordedRequest& request);
   // How a connection ends after an answer.
   enum class Ending { kKeepOpen, kClose, kCloseSilently, kReset };
-  Ending respond(SSL* ssl, int socket_fd, const ScriptedAnswer& answer);
+  Ending respond(SSL* ssl, SocketHandle socket_fd, const ScriptedAnswer& answer);
   // Writes `unit` again and again until the client stops reading or the server stops.
-  void write_forever(SSL* ssl, int socket_fd, std::string_view unit);
-  void wait_until_peer_closes(SSL* ssl, int socket_fd);
-  bool wait_io(int socket_fd, short events);
+  void write_forever(SSL* ssl, SocketHandle socket_fd, std::string_view unit);
+  void wait_until_peer_closes(SSL* ssl, SocketHandle socket_fd);
+  // Waits until `socket` is ready as asked, the server stops or a poll step ends.
+  bool wait_io(SocketWait socket);
   bool pause(std::chrono::milliseconds duration);
-  int read_some(SSL* ssl, int socket_fd, char* data, int size);
-  bool write_all(SSL* ssl, int socket_fd, std::string_view data);
+  int read_some(SSL* ssl, SocketHandle socket_fd, char* data, int size);
+  bool write_all(SSL* ssl, SocketHandle socket_fd, std::string_view data);
   ScriptedAnswer answer_for(const RecordedRequest& request) const;
 
   static int select_protocol(SSL* ssl, const unsigned char** out, unsigned char* out_length,

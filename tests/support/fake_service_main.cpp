@@ -4,13 +4,10 @@
 // optionally with "behaviour" (answer, no_answer, close, stall_body, endless_body, endless_head,
 // drip, reset_mid_body), "filler", "stall_after", "drip_interval_ms", "interim", "omit_length",
 // "close_after" and "close_notify" as ScriptedAnswer has them.
-// Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT or after the lifetime.
-#include <signal.h>
-
-#include <cerrno>
+// Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT or after the lifetime
+// (on Windows, after the lifetime or when the process is ended).
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_https_service.hpp"
+#include "platform.hpp"
 
 namespace {
 
@@ -141,12 +139,8 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  // The signals are taken synchronously below; every thread started later inherits the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Before the service starts its threads: they inherit the signals blocked.
+  const vexo::testing::TerminationWait termination;
 
   std::string error;
   auto service = vexo::testing::FakeHttpsService::start(arguments.service, error);
@@ -165,9 +159,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening" << std::endl;
 
-  const timespec lifetime{static_cast<time_t>(arguments.lifetime_s), 0};
-  while (sigtimedwait(&signals, nullptr, &lifetime) < 0 && errno == EINTR) {
-  }
+  termination.wait(std::chrono::seconds(arguments.lifetime_s));
   service->stop();
   return 0;
 }

@@ -1,14 +1,6 @@
 #include "loopback_server.hpp"
 #include "loopback_listener.hpp"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -22,20 +14,15 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 LoopbackServer::~LoopbackServer() {
   stop();
-  if (stop_fd_ >= 0) {
-    close(stop_fd_);
-  }
 }
 
 bool LoopbackServer::start(std::uint16_t port, Handler handler, std::string& error) {
   const LoopbackListener listener = listen_on_loopback(port, error);
-  if (listener.fd < 0) {
+  if (listener.fd == kNoSocket) {
     return false;
   }
-  stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (stop_fd_ < 0) {
-    close(listener.fd);
-    error = "no eventfd";
+  if (!stop_signal_.open(error)) {
+    close_socket(listener.fd);
     return false;
   }
   handler_ = std::move(handler);
@@ -47,16 +34,13 @@ bool LoopbackServer::start(std::uint16_t port, Handler handler, std::string& err
 
 void LoopbackServer::stop() {
   stopping_ = true;
-  if (stop_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(stop_fd_, &one, sizeof one);
-  }
+  stop_signal_.raise();
   if (acceptor_.joinable()) {
     acceptor_.join();
   }
-  if (listen_fd_ >= 0) {
-    close(listen_fd_);
-    listen_fd_ = -1;
+  if (listen_fd_ != kNoSocket) {
+    close_socket(listen_fd_);
+    listen_fd_ = kNoSocket;
   }
   std::list<Worker> workers;
   {
@@ -69,31 +53,26 @@ void LoopbackServer::stop() {
 }
 
 void LoopbackServer::accept_loop() {
-  // Writing to a client that has gone must fail with EPIPE, not end the process. The mask is
-  // per thread and every connection thread inherits it from this one.
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  // The mask is per thread and every connection thread inherits it from this one.
+  block_broken_pipe_signal();
   while (!stopping_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(kPollStep.count())) <= 0) {
+    SocketWait waiting{.socket = listen_fd_, .readable = true};
+    if (wait_for_sockets(&waiting, 1, kPollStep) <= 0) {
       reap_finished_workers();
       continue;
     }
-    const int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) {
+    // Non-blocking, and answers go out as soon as they are written: no 40 ms wait for a delayed
+    // acknowledgement.
+    const SocketHandle connection = accept_connection(listen_fd_);
+    if (connection == kNoSocket) {
       continue;
     }
     ++connections_accepted_;
-    // Answers go out as soon as they are written: no 40 ms wait for a delayed acknowledgement.
-    const int one = 1;
-    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(mutex_);
     workers_.push_back(Worker{std::thread([this, connection, done] {
                                 handler_(connection);
-                                close(connection);
+                                close_socket(connection);
                                 *done = true;
                               }),
                               done});

@@ -11,13 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "platform.hpp"
+
 namespace vexo::testing {
 
 class LoopbackServer {
  public:
   // Serves one accepted, non-blocking socket; the server closes it when the handler returns.
   // A handler ends its waits soon once stopping() is true.
-  using Handler = std::function<void(int socket_fd)>;
+  using Handler = std::function<void(SocketHandle socket_fd)>;
 
   LoopbackServer() = default;
   ~LoopbackServer();
@@ -32,7 +34,7 @@ class LoopbackServer {
   bool stopping() const { return stopping_.load(); }
   // Readable once the server is stopping: a handler polls it beside its socket and so can wait
   // long without waking up every few milliseconds.
-  int stop_fd() const { return stop_fd_; }
+  SocketHandle stop_fd() const { return stop_signal_.socket(); }
   std::size_t connections_accepted() const { return connections_accepted_.load(); }
 
   // Stops accepting, closes the listening socket and joins every connection's thread.
@@ -48,8 +50,8 @@ class LoopbackServer {
   void reap_finished_workers();
 
   Handler handler_;
-  int listen_fd_ = -1;
-  int stop_fd_ = -1;
+  SocketHandle listen_fd_ = kNoSocket;
+  WakeUpSignal stop_signal_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> connections_accepted_{0};

@@ -1,47 +1,44 @@
 #include "proxy_client_side.hpp"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
+#include <chrono>
 #include <climits>
 
 namespace vexo::testing {
 namespace {
 
-constexpr int kPollStepMs = 20;
+constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 class PlainClientSide final : public ProxyClientSide {
  public:
-  explicit PlainClientSide(int fd) : ProxyClientSide(fd) {}
+  explicit PlainClientSide(SocketHandle fd) : ProxyClientSide(fd) {}
 
-  ssize_t receive(char* into, std::size_t size) override {
-    const ssize_t received = recv(fd(), into, size, 0);
+  std::ptrdiff_t receive(char* into, std::size_t size) override {
+    const std::ptrdiff_t received = receive_some(fd(), into, size);
     if (received >= 0) {
       return received;
     }
-    return errno == EAGAIN || errno == EINTR ? kTryAgain : kFailed;
+    return last_socket_error() == SocketError::kOther ? kFailed : kTryAgain;
   }
 
-  ssize_t send_some(const char* data, std::size_t size) override {
-    const ssize_t sent = send(fd(), data, size, MSG_NOSIGNAL);
+  std::ptrdiff_t send_some(const char* data, std::size_t size) override {
+    const std::ptrdiff_t sent = vexo::testing::send_some(fd(), data, size);
     if (sent > 0) {
       return sent;
     }
-    return sent < 0 && (errno == EAGAIN || errno == EINTR) ? kTryAgain : kFailed;
+    return sent < 0 && last_socket_error() != SocketError::kOther ? kTryAgain : kFailed;
   }
 
-  void end_writing() override { shutdown(fd(), SHUT_WR); }
+  void end_writing() override { shutdown_writing(fd()); }
 };
 
 class TlsClientSide final : public ProxyClientSide {
  public:
-  TlsClientSide(SSL* ssl, int fd) : ProxyClientSide(fd), ssl_(ssl) {}
+  TlsClientSide(SSL* ssl, SocketHandle fd) : ProxyClientSide(fd), ssl_(ssl) {}
   ~TlsClientSide() override { SSL_free(ssl_); }
 
   bool has_buffered() const override { return SSL_pending(ssl_) > 0; }
 
-  ssize_t receive(char* into, std::size_t size) override {
+  std::ptrdiff_t receive(char* into, std::size_t size) override {
     const int result = SSL_read(ssl_, into, static_cast<int>(size < INT_MAX ? size : INT_MAX));
     if (result > 0) {
       return result;
@@ -57,7 +54,7 @@ class TlsClientSide final : public ProxyClientSide {
     }
   }
 
-  ssize_t send_some(const char* data, std::size_t size) override {
+  std::ptrdiff_t send_some(const char* data, std::size_t size) override {
     const int result = SSL_write(ssl_, data, static_cast<int>(size < INT_MAX ? size : INT_MAX));
     if (result > 0) {
       return result;
@@ -75,14 +72,15 @@ class TlsClientSide final : public ProxyClientSide {
 
 }  // namespace
 
-std::unique_ptr<ProxyClientSide> plain_client_side(int fd) {
+std::unique_ptr<ProxyClientSide> plain_client_side(SocketHandle fd) {
   return std::make_unique<PlainClientSide>(fd);
 }
 
-std::unique_ptr<ProxyClientSide> tls_client_side(int fd, SSL_CTX* context,
+std::unique_ptr<ProxyClientSide> tls_client_side(SocketHandle fd, SSL_CTX* context,
                                                  const std::function<bool()>& keep_waiting) {
   SSL* ssl = SSL_new(context);
-  if (ssl == nullptr || SSL_set_fd(ssl, fd) != 1) {
+  // OpenSSL takes a Windows SOCKET as an int too: the handle is an index that always fits.
+  if (ssl == nullptr || SSL_set_fd(ssl, static_cast<int>(fd)) != 1) {
     SSL_free(ssl);
     return nullptr;
   }
@@ -96,8 +94,10 @@ std::unique_ptr<ProxyClientSide> tls_client_side(int fd, SSL_CTX* context,
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
       return nullptr;
     }
-    pollfd waiting{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-    poll(&waiting, 1, kPollStepMs);
+    SocketWait waiting{.socket = fd,
+                       .readable = error == SSL_ERROR_WANT_READ,
+                       .writable = error == SSL_ERROR_WANT_WRITE};
+    wait_for_sockets(&waiting, 1, kPollStep);
   }
   return nullptr;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform.hpp"
+
 namespace vexo::testing {
 
 class ScopedEnvironment {
@@ -20,24 +22,24 @@ class ScopedEnvironment {
     // Newest first, so that a variable changed twice ends with its value from before the test.
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second) {
-        setenv(it->first.c_str(), it->second->c_str(), 1);
+        set_environment_variable(it->first, *it->second);
       } else {
-        unsetenv(it->first.c_str());
+        unset_environment_variable(it->first);
       }
     }
   }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-  // False if the variable could not be set.
+  // False if the variable could not be set. On Windows an empty value removes the variable.
   bool set(const std::string& name, const std::string& value) {
     remember(name);
-    return setenv(name.c_str(), value.c_str(), 1) == 0;
+    return set_environment_variable(name, value);
   }
 
   bool unset(const std::string& name) {
     remember(name);
-    return unsetenv(name.c_str()) == 0;
+    return unset_environment_variable(name);
   }
 
  private:

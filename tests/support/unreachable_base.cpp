@@ -1,13 +1,8 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
+#include "platform.hpp"
 #include "test_peer.hpp"
 
 namespace vexo::testing {
@@ -18,23 +13,16 @@ namespace {
 class RefusingPort {
  public:
   RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) {
+    fd_ = open_tcp_socket();
+    if (fd_ == kNoSocket) {
       give_up("socket");
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    port_ = bind_to_loopback(fd_, 0);
+    if (port_ == 0) {
       give_up("bind");
     }
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      give_up("getsockname");
-    }
-    port_ = ntohs(address.sin_port);
   }
-  ~RefusingPort() { close(fd_); }
+  ~RefusingPort() { close_socket(fd_); }
   RefusingPort(const RefusingPort&) = delete;
   RefusingPort& operator=(const RefusingPort&) = delete;
 
@@ -44,11 +32,11 @@ class RefusingPort {
   // Without the port no test that needs it can mean anything: stop the run, saying why.
   [[noreturn]] static void give_up(const char* step) {
     std::fprintf(stderr, "cannot hold a refusing port on 127.0.0.1 (%s): %s\n", step,
-                 std::strerror(errno));
+                 last_socket_error_text().c_str());
     std::abort();
   }
 
-  int fd_ = -1;
+  SocketHandle fd_ = kNoSocket;
   std::uint16_t port_ = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/bridge_key.hpp"
 #include "shell/desktop_app.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge_channel.hpp"
@@ -117,12 +116,9 @@ class GtkDesktopApp final : public DesktopApp {
 
 Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
                                                        const EmbeddedContext& context) {
-  if (!builder.commands) {
-    return Failure{"no command table was installed"};
-  }
-  auto key = make_bridge_key();
-  if (!key) {
-    return Failure{"the kernel gave no random bytes for the bridge key"};
+  auto key = bridge_key_for(builder);
+  if (auto* failure = std::get_if<Failure>(&key)) {
+    return std::move(*failure);
   }
   gtk::prepare_renderer_environment();
   // The desktop matches a window to its launcher by the X11 window class or the Wayland
@@ -137,8 +133,8 @@ Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder
   }
   gdk_set_program_class(identifier.c_str());
   gtk::name_accessible_root_after_application();
-  return Outcome<std::unique_ptr<DesktopApp>>(
-      std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(*key)));
+  return Outcome<std::unique_ptr<DesktopApp>>(std::make_unique<gtk::GtkDesktopApp>(
+      builder, context, std::get<std::string>(std::move(key))));
 }
 
 }  // namespace vexo::shell

@@ -1,0 +1,66 @@
+// The web view's end of the bridge on WebView2: the injected script, the web messages it posts,
+// the origin and key checks, and the reply that settles the page's promise.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "commands/call.hpp"
+#include "shell/win/com_ptr.hpp"
+#include "shell/win/web_message.hpp"
+#include "shell/win/webview2.hpp"
+
+namespace vexo::shell::win {
+
+// What to do with one posted string, decided before anything reaches the commands.
+struct MessageRoute {
+  enum class Kind {
+    kIgnore,   // not from the bridge script of the private origin: nothing waits for an answer
+    kRefuse,   // from the script, but not to be run: answered at once with `refusal`
+    kDispatch  // to the commands
+  };
+  Kind kind = Kind::kIgnore;
+  std::string id;
+  std::string refusal;
+  Call call;  // for kDispatch, without its completion
+};
+
+// `source` is the address of the document that posted, `text` what it posted (nothing when it was
+// no string). The origin is checked first, then the key, and only then the rest.
+MessageRoute route_web_message(std::string_view source, const std::wstring* text,
+                               std::string_view key, std::string_view http_origin);
+
+class BridgeChannel {
+ public:
+  BridgeChannel(std::string key, std::string http_origin)
+      : key_(std::move(key)), http_origin_(std::move(http_origin)) {}
+  BridgeChannel(const BridgeChannel&) = delete;
+  BridgeChannel& operator=(const BridgeChannel&) = delete;
+
+  // The commands behind the permission check; set before the page loads.
+  void set_dispatch(Dispatcher dispatch) { dispatch_ = std::move(dispatch); }
+
+  // Listens to `view`'s web messages and injects the bridge script (and, with `link_interceptor`,
+  // the URL opener's link interceptor); `ready` runs with the outcome once the scripts are in
+  // place, so that the page is loaded only after. The channel must outlive the view.
+  HRESULT install(ICoreWebView2* view, bool link_interceptor, std::function<void(HRESULT)> ready);
+
+  // The page's document is being replaced: answers to calls of the old one are dropped, since no
+  // promise of the new document waits for them.
+  void document_replaced() { ++document_; }
+
+ private:
+  void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  Completion completion_for(std::string id);
+  void reply(std::uint64_t document, const std::string& id, const CallOutcome& outcome);
+
+  const std::string key_;
+  const std::string http_origin_;
+  Dispatcher dispatch_;
+  ComPtr<ICoreWebView2> view_;
+  std::uint64_t document_ = 0;  // main thread only
+};
+
+}  // namespace vexo::shell::win

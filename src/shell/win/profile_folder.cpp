@@ -1,0 +1,31 @@
+#include "shell/win/profile_folder.hpp"
+
+#include <windows.h>
+// After windows.h.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "shell/win/com_ptr.hpp"
+#include "shell/win/wide_text.hpp"
+
+namespace vexo::shell::win {
+
+std::wstring profile_folder_in(std::wstring_view local_app_data, std::string_view identifier) {
+  std::wstring folder(local_app_data);
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
+    folder += L'\\';
+  }
+  return folder + widen(identifier);
+}
+
+std::optional<std::wstring> profile_folder(std::string_view identifier) {
+  CoTaskText local_app_data;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr,
+                                  local_app_data.put())) ||
+      local_app_data.view().empty()) {
+    return std::nullopt;
+  }
+  return profile_folder_in(local_app_data.view(), identifier);
+}
+
+}  // namespace vexo::shell::win

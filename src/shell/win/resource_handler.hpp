@@ -1,0 +1,18 @@
+// Answers the web view's requests under the private origin from the page files: a filter for the
+// origin's http form and WebResourceRequested, each answer computed off the main thread and handed
+// back through the request's deferral.
+#pragma once
+
+#include <string>
+
+#include "shell/asset_table.hpp"
+#include "shell/win/com_ptr.hpp"
+#include "shell/win/webview2.hpp"
+
+namespace vexo::shell::win {
+
+HRESULT install_resource_handler(ICoreWebView2* view,
+                                 const ComPtr<ICoreWebView2Environment>& environment,
+                                 AssetTable assets, const std::string& http_origin);
+
+}  // namespace vexo::shell::win

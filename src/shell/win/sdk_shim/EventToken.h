@@ -1,0 +1,3 @@
+// WebView2.h includes <EventToken.h>; MinGW ships the same declarations in lower case.
+#pragma once
+#include <eventtoken.h>

@@ -1,0 +1,44 @@
+#include "shell/win/setup_failure.hpp"
+
+#include <cstdio>
+
+#include "shell/start_up_failure.hpp"
+#include "shell/win/runtime_dialog.hpp"
+
+namespace vexo::shell::win {
+
+std::string hresult_text(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+bool means_runtime_missing(HRESULT result) {
+  return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+         result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+SetupError webview_error(HRESULT result, const std::string& what) {
+  if (means_runtime_missing(result)) {
+    return {true, "the WebView2 Runtime was not found (" + hresult_text(result) + ")"};
+  }
+  return {false, what + " could not be created (" + hresult_text(result) + ")"};
+}
+
+SetupError loader_error(DWORD system_error) {
+  return {true,
+          "the WebView2 loader could not be loaded (error " + std::to_string(system_error) + ")"};
+}
+
+std::string setup_failure_message(const SetupError& error) {
+  return "Failed to setup app: " + error.text;
+}
+
+void fail_setup(const SetupError& error) {
+  if (error.runtime_missing) {
+    show_runtime_missing_dialog();
+  }
+  fail_start_up(setup_failure_message(error));
+}
+
+}  // namespace vexo::shell::win

@@ -1,0 +1,36 @@
+// How the window's set-up fails: a missing WebView2 Runtime (or loader) gets the dialog that says
+// where to download it; every failure then ends start-up with "Failed to setup app: " and why.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vexo::shell::win {
+
+struct SetupError {
+  bool runtime_missing = false;
+  std::string text;  // follows "Failed to setup app: "
+};
+
+// "0x80070002".
+std::string hresult_text(HRESULT result);
+
+// Whether a failed environment (or controller) request means that no runtime is installed for
+// this user: the loader then reports that it found no file.
+bool means_runtime_missing(HRESULT result);
+
+// The error of a failed WebView2 request; `what` names the request ("the web view's environment").
+SetupError webview_error(HRESULT result, const std::string& what);
+
+// The error when the loader library is absent or not usable.
+SetupError loader_error(DWORD system_error);
+
+// The message written before the process ends.
+std::string setup_failure_message(const SetupError& error);
+
+// Shows the runtime dialog when the runtime is missing (returning when the user closed it), then
+// ends start-up with setup_failure_message.
+[[noreturn]] void fail_setup(const SetupError& error);
+
+}  // namespace vexo::shell::win

@@ -1,0 +1,68 @@
+#include "shell/win/web_view_settings.hpp"
+
+#include "shell/win/com_handler.hpp"
+#include "shell/win/com_ptr.hpp"
+#include "vexo/build_config.hpp"
+
+namespace vexo::shell::win {
+namespace {
+
+// Only builds that are driven by automation open the developer tools; a release build has none.
+constexpr bool kDeveloperTools = build::kAutomation;
+
+}  // namespace
+
+HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig& config) {
+  ComPtr<ICoreWebView2Settings> settings;
+  HRESULT result = view->get_Settings(settings.put());
+  if (FAILED(result)) {
+    return result;
+  }
+  const auto set = [&result](HRESULT step) {
+    if (SUCCEEDED(result) && FAILED(step)) {
+      result = step;
+    }
+  };
+  set(settings->put_IsScriptEnabled(config.scripts ? TRUE : FALSE));
+  set(settings->put_IsWebMessageEnabled(TRUE));
+  set(settings->put_IsZoomControlEnabled(FALSE));
+  set(settings->put_IsStatusBarEnabled(FALSE));
+  set(settings->put_AreDefaultContextMenusEnabled(config.context_menu ? TRUE : FALSE));
+  set(settings->put_AreDevToolsEnabled(kDeveloperTools ? TRUE : FALSE));
+  set(settings->put_AreHostObjectsAllowed(FALSE));
+  // Older runtimes lack the later settings; they keep their defaults there.
+  if (const auto autofill = settings.query<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) {
+    set(autofill->put_IsGeneralAutofillEnabled(TRUE));
+  }
+  if (const auto pinch = settings.query<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
+    set(pinch->put_IsPinchZoomEnabled(FALSE));
+  }
+  return result;
+}
+
+HRESULT refuse_permissions_and_downloads(ICoreWebView2* view) {
+  EventRegistrationToken token{};
+  const auto permissions = make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+      IID_ICoreWebView2PermissionRequestedEventHandler,
+      [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+        return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+      });
+  HRESULT result = view->add_PermissionRequested(permissions.get(), &token);
+  if (FAILED(result)) {
+    return result;
+  }
+  const auto view4 =
+      ComPtr<ICoreWebView2>::retain(view).query<ICoreWebView2_4>(IID_ICoreWebView2_4);
+  if (!view4) {
+    return E_NOINTERFACE;
+  }
+  const auto downloads = make_handler<ICoreWebView2DownloadStartingEventHandler>(
+      IID_ICoreWebView2DownloadStartingEventHandler,
+      [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+        args->put_Handled(TRUE);  // no download bubble either
+        return args->put_Cancel(TRUE);
+      });
+  return view4->add_DownloadStarting(downloads.get(), &token);
+}
+
+}  // namespace vexo::shell::win

@@ -1,0 +1,241 @@
+// The Windows backend of build_desktop_app: DPI awareness, COM, the main window, the WebView2
+// environment and controller, the private origin, the bridge and the navigation lock.
+#include <windows.h>
+// After windows.h.
+#include <ole2.h>
+#include <shobjidl.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "shell/desktop_app.hpp"
+#include "shell/permission_gate.hpp"
+#include "shell/win/bridge_channel.hpp"
+#include "shell/win/com_handler.hpp"
+#include "shell/win/environment_options.hpp"
+#include "shell/win/main_thread_queue.hpp"
+#include "shell/win/main_window.hpp"
+#include "shell/win/navigation_lock.hpp"
+#include "shell/win/private_origin.hpp"
+#include "shell/win/profile_folder.hpp"
+#include "shell/win/resource_handler.hpp"
+#include "shell/win/setup_failure.hpp"
+#include "shell/win/web_view_settings.hpp"
+#include "shell/win/webview2_loader.hpp"
+#include "shell/win/wide_text.hpp"
+#include "shell/win/win_facility_host.hpp"
+
+namespace vexo::shell {
+namespace win {
+namespace {
+
+// Every handler installed here points into this object. It is never destroyed while the process
+// runs: run() keeps it until the loop has ended and start-up then ends the process with _Exit, so
+// no handler can outlive it.
+class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
+ public:
+  WinDesktopApp(const AppBuilder& builder, const EmbeddedContext& context, std::string key)
+      : config_(*context.config),
+        assets_(context.assets),
+        http_origin_(http_form_of_origin(config_.security)),
+        commands_(builder.commands),
+        link_interceptor_(builder.url_opener),
+        bridge_(std::move(key), http_origin_) {}
+
+  // Whether completions can reach the main thread at all.
+  bool main_thread_ready() const { return static_cast<bool>(main_thread_window_); }
+
+  int run() override {
+    window_ = MainWindow::create(config_.main_window, *this);
+    if (!window_) {
+      fail_setup({false, "the main window could not be created (error " +
+                             std::to_string(GetLastError()) + ")"});
+    }
+    start_environment();
+    window_->show();
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+  }
+
+ private:
+  // Fails start-up at once when the runtime or its loader is missing: the window is never shown.
+  void start_environment() {
+    auto loaded = WebView2Loader::load();
+    if (auto* error = std::get_if<SetupError>(&loaded)) {
+      fail_setup(*error);
+    }
+    loader_ = std::make_unique<WebView2Loader>(std::move(std::get<WebView2Loader>(loaded)));
+    const auto profile = profile_folder(config_.identity.identifier);
+    if (!profile) {
+      fail_setup({false, "the user's local application data folder is unknown"});
+    }
+    const EnvironmentRequest request{.browser_folder = {},
+                                     .profile_folder = *profile,
+                                     .options = make_environment_options(environment_settings())};
+    const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+        [this](HRESULT result, ICoreWebView2Environment* environment) {
+          environment_created(result, environment);
+          return S_OK;
+        });
+    const HRESULT result = loader_->create_environment(request, done.get());
+    if (FAILED(result)) {
+      fail_setup(webview_error(result, "the web view's environment"));
+    }
+  }
+
+  void environment_created(HRESULT result, ICoreWebView2Environment* environment) {
+    if (FAILED(result) || environment == nullptr) {
+      fail_before_showing(
+          webview_error(FAILED(result) ? result : E_POINTER, "the web view's environment"));
+    }
+    environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [this](HRESULT created, ICoreWebView2Controller* controller) {
+          controller_created(created, controller);
+          return S_OK;
+        });
+    const HRESULT request =
+        environment->CreateCoreWebView2Controller(window_->handle(), done.get());
+    if (FAILED(request)) {
+      fail_before_showing(webview_error(request, "the web view"));
+    }
+  }
+
+  void controller_created(HRESULT result, ICoreWebView2Controller* controller) {
+    if (FAILED(result) || controller == nullptr) {
+      fail_before_showing(webview_error(FAILED(result) ? result : E_POINTER, "the web view"));
+    }
+    controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
+    HRESULT step = controller_->get_CoreWebView2(view_.put());
+    if (SUCCEEDED(step)) {
+      step = set_up_view();
+    }
+    if (FAILED(step)) {
+      fail_before_showing(webview_error(step, "the web view's settings"));
+    }
+  }
+
+  HRESULT set_up_view() {
+    HRESULT result = apply_web_view_settings(view_.get(), config_.web_view);
+    if (SUCCEEDED(result)) {
+      result = refuse_permissions_and_downloads(view_.get());
+    }
+    if (SUCCEEDED(result)) {
+      result = install_navigation_lock(view_.get(), http_origin_,
+                                       [this] { bridge_.document_replaced(); });
+    }
+    if (SUCCEEDED(result)) {
+      result = install_resource_handler(view_.get(), environment_, assets_, http_origin_);
+    }
+    if (FAILED(result)) {
+      return result;
+    }
+    facility_host_ = std::make_unique<WinFacilityHost>(window_->handle());
+    // Calls come only from the private origin's top document (the script is injected there and
+    // the channel checks the sender), which the permission table knows by its configured name.
+    bridge_.set_dispatch(
+        permission_checked(commands_, *facility_host_,
+                           CallSource{.origin = std::string(config_.security.origin),
+                                      .window_label = std::string(config_.main_window.label)}));
+    RECT client{};
+    GetClientRect(window_->handle(), &client);
+    controller_->put_Bounds(client);
+    controller_->put_IsVisible(TRUE);
+    return bridge_.install(view_.get(), link_interceptor_, [this](HRESULT added) {
+      if (FAILED(added)) {
+        fail_before_showing(webview_error(added, "the bridge script"));
+      }
+      load_page();
+    });
+  }
+
+  void load_page() {
+    const std::wstring document = widen(http_origin_ + std::string(config_.main_window.document));
+    const HRESULT result = view_->Navigate(document.c_str());
+    if (FAILED(result)) {
+      fail_before_showing(webview_error(result, "the page's navigation"));
+    }
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+
+  [[noreturn]] void fail_before_showing(const SetupError& error) {
+    // The dialog, if any, stands alone; the window never appears half set up.
+    ShowWindow(window_->handle(), SW_HIDE);
+    fail_setup(error);
+  }
+
+  // MainWindowEvents
+  void client_resized(RECT client) override {
+    if (controller_) {
+      controller_->put_Bounds(client);
+    }
+  }
+  void moved() override {
+    if (controller_) {
+      controller_->NotifyParentWindowPositionChanged();
+    }
+  }
+  void focused() override {
+    if (controller_) {
+      controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    }
+  }
+  void destroyed() override {
+    if (controller_) {
+      controller_->Close();
+    }
+  }
+
+  const config::AppConfig& config_;
+  const AssetTable assets_;
+  const std::string http_origin_;
+  const Dispatcher commands_;
+  const bool link_interceptor_;
+  BridgeChannel bridge_;
+  MainThreadWindow main_thread_window_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WebView2Loader> loader_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> view_;
+  std::unique_ptr<WinFacilityHost> facility_host_;
+};
+
+}  // namespace
+}  // namespace win
+
+Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
+                                                       const EmbeddedContext& context) {
+  auto key = bridge_key_for(builder);
+  if (auto* failure = std::get_if<Failure>(&key)) {
+    return std::move(*failure);
+  }
+  // Before any window exists: sizes are then physical pixels of each monitor, and the window is
+  // told when it moves to a monitor of another scale. Fails harmlessly where the system is older
+  // than per-monitor v2 or the awareness was already set.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // The taskbar groups the window under the identifier, like the desktop entry on Linux.
+  const std::wstring identifier = win::widen(context.config->identity.identifier);
+  SetCurrentProcessExplicitAppUserModelID(identifier.c_str());
+  // WebView2 wants a single-threaded apartment on the window's thread, and its drag and drop OLE.
+  if (const HRESULT result = OleInitialize(nullptr); FAILED(result)) {
+    return Failure{"OLE could not be initialised on the main thread (" + win::hresult_text(result) +
+                   ")"};
+  }
+  auto app =
+      std::make_unique<win::WinDesktopApp>(builder, context, std::get<std::string>(std::move(key)));
+  if (!app->main_thread_ready()) {
+    return Failure{"the main thread's message window could not be created"};
+  }
+  return Outcome<std::unique_ptr<DesktopApp>>(std::move(app));
+}
+
+}  // namespace vexo::shell

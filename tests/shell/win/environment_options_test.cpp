@@ -1,0 +1,73 @@
+#include "shell/win/environment_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shell/win/profile_folder.hpp"
+
+namespace vexo::shell::win {
+namespace {
+
+std::wstring taken(HRESULT (ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
+                   ICoreWebView2EnvironmentOptions* options) {
+  CoTaskText text;
+  EXPECT_EQ((options->*getter)(text.put()), S_OK);
+  return std::wstring(text.view());
+}
+
+TEST(EnvironmentOptions, CarryTheBrowserArgumentsAndTheSdksTarget) {
+  const auto options = make_environment_options(environment_settings());
+  EXPECT_EQ(taken(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options.get()),
+            L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+  EXPECT_EQ(
+      taken(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options.get()),
+      VEXO_WEBVIEW2_TARGET_VERSION);
+  EXPECT_EQ(taken(&ICoreWebView2EnvironmentOptions::get_Language, options.get()), L"");
+  BOOL single_sign_on = TRUE;
+  EXPECT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on), S_OK);
+  EXPECT_FALSE(single_sign_on);
+}
+
+TEST(EnvironmentOptions, SwitchBrowserExtensionsOff) {
+  const auto options = make_environment_options(environment_settings());
+  const auto extensions =
+      options.query<ICoreWebView2EnvironmentOptions6>(IID_ICoreWebView2EnvironmentOptions6);
+  ASSERT_TRUE(extensions);
+  BOOL enabled = TRUE;
+  EXPECT_EQ(extensions->get_AreBrowserExtensionsEnabled(&enabled), S_OK);
+  EXPECT_FALSE(enabled);
+  // Both interfaces are one object.
+  const auto back =
+      extensions.query<ICoreWebView2EnvironmentOptions>(IID_ICoreWebView2EnvironmentOptions);
+  EXPECT_EQ(back.get(), options.get());
+}
+
+TEST(EnvironmentOptions, LeaveOtherOptionsToTheRuntime) {
+  const auto options = make_environment_options(environment_settings());
+  EXPECT_FALSE(
+      options.query<ICoreWebView2EnvironmentOptions2>(IID_ICoreWebView2EnvironmentOptions2));
+  EXPECT_FALSE(
+      options.query<ICoreWebView2EnvironmentOptions5>(IID_ICoreWebView2EnvironmentOptions5));
+  EXPECT_EQ(options->get_Language(nullptr), E_POINTER);
+}
+
+TEST(EnvironmentOptions, HandStringsToTheRuntimeInMemoryItFrees) {
+  const auto options = make_environment_options(environment_settings());
+  ASSERT_EQ(options->put_AdditionalBrowserArguments(L"--x"), S_OK);
+  LPWSTR raw = nullptr;
+  ASSERT_EQ(options->get_AdditionalBrowserArguments(&raw), S_OK);
+  EXPECT_STREQ(raw, L"--x");
+  CoTaskMemFree(raw);  // the receiver's part; a heap mismatch would fail here
+}
+
+TEST(ProfileFolder, IsNamedByTheIdentifierInLocalAppData) {
+  EXPECT_EQ(profile_folder_in(L"C:\\Users\\u\\AppData\\Local", "com.traskel.vexo"),
+            L"C:\\Users\\u\\AppData\\Local\\com.traskel.vexo");
+  EXPECT_EQ(profile_folder_in(L"C:\\Users\\u\\AppData\\Local\\", "com.traskel.vexo"),
+            L"C:\\Users\\u\\AppData\\Local\\com.traskel.vexo");
+  const auto here = profile_folder("com.traskel.vexo");
+  ASSERT_TRUE(here);
+  EXPECT_TRUE(here->ends_with(L"\\com.traskel.vexo"));
+}
+
+}  // namespace
+}  // namespace vexo::shell::win

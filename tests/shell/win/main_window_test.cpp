@@ -1,0 +1,123 @@
+// The real window on the test's display: its size at the display's DPI, its place, and the least
+// size the window system lets it take.
+#include "shell/win/main_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "app_config.hpp"
+
+namespace vexo::shell::win {
+
+void PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}
+void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "(" << rect.left << ", " << rect.top << ") - (" << rect.right << ", " << rect.bottom
+       << ")";
+}
+
+namespace {
+
+class RecordingEvents final : public MainWindowEvents {
+ public:
+  void client_resized(RECT client) override { sizes.push_back(client); }
+  void moved() override {}
+  void focused() override {}
+  void destroyed() override { ++destroyed_count; }
+
+  std::vector<RECT> sizes;
+  int destroyed_count = 0;
+};
+
+Size client_size(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+Rect window_rect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // As start-up does, before any window exists.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    window = MainWindow::create(config::kAppConfig.main_window, events);
+    ASSERT_TRUE(window);
+  }
+
+  RecordingEvents events;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, OpensHiddenAtTheConfiguredSizeCentredOnItsMonitor) {
+  const HWND handle = window->handle();
+  EXPECT_FALSE(IsWindowVisible(handle));
+  const unsigned dpi = window->dpi();
+  std::printf("display at %u dpi\n", dpi);
+  EXPECT_EQ(client_size(handle), initial_client_size(config::kAppConfig.main_window, dpi));
+
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor);
+  const Rect placed = window_rect(handle);
+  const Size outer{placed.right - placed.left, placed.bottom - placed.top};
+  const Rect work{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
+                  monitor.rcWork.bottom};
+  EXPECT_EQ(placed, centred_in(work, outer));
+
+  wchar_t title[32] = {};
+  GetWindowTextW(handle, title, 32);
+  EXPECT_STREQ(title, L"Kelvaro");
+}
+
+TEST_F(MainWindowTest, NeverGetsSmallerThanTheMinimum) {
+  const HWND handle = window->handle();
+  const Size least = minimum_client_size(config::kAppConfig.main_window, window->dpi());
+  SetWindowPos(handle, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_EQ(client_size(handle), least);
+  // Larger stays free.
+  SetWindowPos(handle, nullptr, 0, 0, least.width + 300, least.height + 200,
+               SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_GT(client_size(handle).width, least.width);
+  EXPECT_GT(client_size(handle).height, least.height);
+}
+
+TEST_F(MainWindowTest, TellsTheWebViewItsClientArea) {
+  const HWND handle = window->handle();
+  events.sizes.clear();
+  SetWindowPos(handle, nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  ASSERT_FALSE(events.sizes.empty());
+  const RECT last = events.sizes.back();
+  EXPECT_EQ((Size{last.right - last.left, last.bottom - last.top}), client_size(handle));
+}
+
+TEST_F(MainWindowTest, FollowsTheSuggestionOfADpiChange) {
+  const HWND handle = window->handle();
+  // A little larger than now, so that it is above the least size whatever the display's DPI.
+  const Rect now = window_rect(handle);
+  RECT suggested{10, 20, 10 + (now.right - now.left) + 40, 20 + (now.bottom - now.top) + 30};
+  SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window_rect(handle),
+            (Rect{suggested.left, suggested.top, suggested.right, suggested.bottom}));
+}
+
+TEST_F(MainWindowTest, ClosingEndsTheLoop) {
+  const HWND handle = window->handle();
+  SendMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(events.destroyed_count, 1);
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+}  // namespace
+}  // namespace vexo::shell::win
