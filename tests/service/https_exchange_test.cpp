@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "loopback_listener.hpp"
-#include "platform.hpp"
 #include "peer_test.hpp"
+#include "platform.hpp"
 #include "scoped_environment.hpp"
 #include "service/builtin_roots.hpp"
 #include "service/network_loop.hpp"
