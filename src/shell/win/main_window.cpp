@@ -89,10 +89,17 @@ void MainWindow::place_centred() {
   const unsigned dpi_now = dpi();
   RECT frame{};
   AdjustWindowRectExForDpi(&frame, style(), FALSE, kExtendedStyle, dpi_now);
-  const Size outer = outer_size(initial_client_size(config_, dpi_now), to_rect(frame));
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+  // On a screen smaller than the configured size the window would reach under the taskbar, and
+  // the system cuts any window down to about the screen's size anyway (WM_GETMINMAXINFO's
+  // largest size), so it opens as large as the work area holds instead.
+  const RECT& work = monitor.rcWork;
+  const Size room{work.right - work.left, work.bottom - work.top};
+  const Size client = fitted_client(initial_client_size(config_, dpi_now),
+                                    minimum_client_size(config_, dpi_now), room, to_rect(frame));
+  const Size outer = outer_size(client, to_rect(frame));
   const Rect placed = centred_in(to_rect(monitor.rcWork), outer);
   SetWindowPos(window_, nullptr, placed.left, placed.top, outer.width, outer.height,
                SWP_NOZORDER | SWP_NOACTIVATE);

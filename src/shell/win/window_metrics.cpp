@@ -41,6 +41,12 @@ Size outer_size(Size client, Rect frame) {
   return {client.width + (frame.right - frame.left), client.height + (frame.bottom - frame.top)};
 }
 
+Size fitted_client(Size wanted, Size least, Size room, Rect frame) {
+  const Size border = outer_size(Size{}, frame);
+  return {std::max(least.width, std::min(wanted.width, room.width - border.width)),
+          std::max(least.height, std::min(wanted.height, room.height - border.height))};
+}
+
 Rect centred_in(Rect work_area, Size outer) {
   const int left = std::max(work_area.left,
                             work_area.left + (work_area.right - work_area.left - outer.width) / 2);

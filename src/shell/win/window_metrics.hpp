@@ -27,6 +27,11 @@ Size to_logical(Size physical, unsigned dpi);
 // (what AdjustWindowRectExForDpi adds to an empty rectangle: negative left and top).
 Size outer_size(Size client, Rect frame);
 
+// The client area to open with: `wanted`, cut down to what fits in the work area's `room` with
+// the frame around it (a screen smaller than the window the program asks for), but never below
+// `least`.
+Size fitted_client(Size wanted, Size least, Size room, Rect frame);
+
 // The window's outer rectangle, centred in the monitor's work area; a window larger than the work
 // area keeps its top-left corner inside it, so the title bar stays reachable.
 Rect centred_in(Rect work_area, Size outer);

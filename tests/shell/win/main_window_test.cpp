@@ -44,6 +44,18 @@ Rect window_rect(HWND window) {
   return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
+// The window's outer size at its least client size. The test's display may be no larger than
+// 1024 x 768 (wine's desktop when it started without a display), and the system keeps a window
+// within about the screen's size, so sizes the tests ask for are taken from here rather than
+// from a display they hope for.
+Size least_outer_size(HWND window, unsigned dpi) {
+  const Rect outer = window_rect(window);
+  const Size client = client_size(window);
+  const Size least = minimum_client_size(config::kAppConfig.main_window, dpi);
+  return {least.width + (outer.right - outer.left) - client.width,
+          least.height + (outer.bottom - outer.top) - client.height};
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,8 +74,6 @@ TEST_F(MainWindowTest, OpensHiddenAtTheConfiguredSizeCentredOnItsMonitor) {
   EXPECT_FALSE(IsWindowVisible(handle));
   const unsigned dpi = window->dpi();
   std::printf("display at %u dpi\n", dpi);
-  EXPECT_EQ(client_size(handle), initial_client_size(config::kAppConfig.main_window, dpi));
-
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor);
@@ -71,6 +81,13 @@ TEST_F(MainWindowTest, OpensHiddenAtTheConfiguredSizeCentredOnItsMonitor) {
   const Size outer{placed.right - placed.left, placed.bottom - placed.top};
   const Rect work{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
                   monitor.rcWork.bottom};
+  std::printf("work area %d x %d\n", work.right - work.left, work.bottom - work.top);
+  // The configured size, unless the work area is too small for it.
+  const Size client = client_size(handle);
+  const Rect frame{0, 0, outer.width - client.width, outer.height - client.height};
+  EXPECT_EQ(client, fitted_client(initial_client_size(config::kAppConfig.main_window, dpi),
+                                  minimum_client_size(config::kAppConfig.main_window, dpi),
+                                  Size{work.right - work.left, work.bottom - work.top}, frame));
   EXPECT_EQ(placed, centred_in(work, outer));
 
   wchar_t title[32] = {};
@@ -92,8 +109,11 @@ TEST_F(MainWindowTest, NeverGetsSmallerThanTheMinimum) {
 
 TEST_F(MainWindowTest, TellsTheWebViewItsClientArea) {
   const HWND handle = window->handle();
+  // A size it has not got yet and that fits on any display that holds its least size.
+  const Size target = least_outer_size(handle, window->dpi());
   events.sizes.clear();
-  SetWindowPos(handle, nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  SetWindowPos(handle, nullptr, 0, 0, target.width + 60, target.height + 40,
+               SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   ASSERT_FALSE(events.sizes.empty());
   const RECT last = events.sizes.back();
   EXPECT_EQ((Size{last.right - last.left, last.bottom - last.top}), client_size(handle));
@@ -101,9 +121,10 @@ TEST_F(MainWindowTest, TellsTheWebViewItsClientArea) {
 
 TEST_F(MainWindowTest, FollowsTheSuggestionOfADpiChange) {
   const HWND handle = window->handle();
-  // A little larger than now, so that it is above the least size whatever the display's DPI.
-  const Rect now = window_rect(handle);
-  RECT suggested{10, 20, 10 + (now.right - now.left) + 40, 20 + (now.bottom - now.top) + 30};
+  // Somewhere else and of another size: a little above the least size whatever the display's
+  // DPI, and no larger than the display, which the system would not allow.
+  const Size least = least_outer_size(handle, window->dpi());
+  RECT suggested{10, 20, 10 + least.width + 40, 20 + least.height + 30};
   SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(window_rect(handle),
             (Rect{suggested.left, suggested.top, suggested.right, suggested.bottom}));

@@ -44,6 +44,18 @@ TEST(Scaling, RoundsHalvesAwayFromZero) {
   EXPECT_EQ(to_logical(5, 0), 5);
 }
 
+// The configured window on a work area too small for it (a 1024 x 768 screen, a small laptop at
+// 150 %): as large as fits with its frame, never below the minimum.
+TEST(FittedClient, CutsTheWindowToTheWorkAreaButNotBelowTheMinimum) {
+  const Rect frame{-8, -31, 8, 8};
+  const Size wanted{1180, 780};
+  const Size least{940, 640};
+  EXPECT_EQ(fitted_client(wanted, least, {1920, 1040}, frame), wanted);
+  EXPECT_EQ(fitted_client(wanted, least, {1196, 819}, frame), wanted);  // exactly room for it
+  EXPECT_EQ(fitted_client(wanted, least, {1024, 738}, frame), (Size{1008, 699}));
+  EXPECT_EQ(fitted_client(wanted, least, {800, 560}, frame), least);
+}
+
 TEST(OuterSize, AddsTheFrame) {
   EXPECT_EQ(outer_size({1770, 1170}, {-11, -45, 11, 11}), (Size{1792, 1226}));
   EXPECT_EQ(outer_size({1180, 780}, {0, 0, 0, 0}), (Size{1180, 780}));
