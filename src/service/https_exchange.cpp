@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/owned.hpp"
 #include "service/network_loop.hpp"
 #include "service/redirections.hpp"
 
@@ -53,8 +54,8 @@ int verify_with_alt_names(int preverified, X509_STORE_CTX* chain) {
 void require_subject_alt_name(SSL_CTX* context) {
   SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), &verify_with_alt_names);
 }
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using EasyHandle = Owned<CURL, curl_easy_cleanup>;
+using HeaderList = Owned<curl_slist, curl_slist_free_all>;
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -81,7 +82,7 @@ CURLcode install_roots(CURL* curl, void* ssl_context, void* store);
 
 // "Expect:" stops the 100-continue round trip on larger bodies.
 HeaderList post_headers() {
-  HeaderList headers(curl_slist_append(nullptr, "Expect:"), &curl_slist_free_all);
+  HeaderList headers(curl_slist_append(nullptr, "Expect:"));
   if (headers && curl_slist_append(headers.get(), "Content-Type: application/json") == nullptr) {
     headers.reset();
   }
@@ -390,8 +391,8 @@ class Exchange final : public network::Transfer {
   HttpMethod method_;
   int redirections_ = 0;
   // The header list outlives the handle that points at it (members go in reverse order).
-  HeaderList headers_{nullptr, &curl_slist_free_all};
-  EasyHandle curl_{nullptr, &curl_easy_cleanup};
+  HeaderList headers_;
+  EasyHandle curl_;
   HeadWatch watch_;
   std::string body_;
   bool close_notify_seen_ = false;

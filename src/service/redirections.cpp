@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/owned.hpp"
+
 namespace vexo {
 
 bool is_followed_redirection(long status, bool has_location) {
@@ -20,12 +22,12 @@ HttpMethod method_after_redirection(HttpMethod method, long status) {
 
 namespace {
 
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using UrlHandle = Owned<CURLU, curl_url_cleanup>;
 
 }  // namespace
 
 std::optional<std::string> redirection_target(std::string_view from, std::string_view location) {
-  UrlHandle url(curl_url(), &curl_url_cleanup);
+  UrlHandle url(curl_url());
   const std::string base(from);
   const std::string target(location);
   // The flags libcurl uses for a redirection it only reports (CURLINFO_REDIRECT_URL).
@@ -50,7 +52,7 @@ std::optional<std::string> redirection_target(std::string_view from, std::string
 }
 
 bool is_https_address(std::string_view url) {
-  UrlHandle parsed(curl_url(), &curl_url_cleanup);
+  UrlHandle parsed(curl_url());
   const std::string text(url);
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(),
                               CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {

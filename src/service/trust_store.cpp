@@ -8,18 +8,19 @@
 
 #include <utility>
 
+#include "platform/owned.hpp"
 #include "service/builtin_roots.hpp"
 
 namespace vexo {
 namespace {
 
-using StorePtr = std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)>;
-using CertificatePtr = std::unique_ptr<X509, decltype(&X509_free)>;
+using StorePtr = Owned<X509_STORE, X509_STORE_free>;
+using CertificatePtr = Owned<X509, X509_free>;
 
 // A certificate in the store is a trust anchor even when it is not self-signed, as libcurl sets
 // up its own stores.
 StorePtr new_store() {
-  StorePtr store(X509_STORE_new(), &X509_STORE_free);
+  StorePtr store(X509_STORE_new());
   if (store && X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN) != 1) {
     store.reset();
   }
@@ -35,7 +36,7 @@ bool add_der(X509_STORE* store, std::string_view der) {
   auto at = reinterpret_cast<const unsigned char*>(der.data());
   const auto* const end = at + der.size();
   while (at < end) {
-    CertificatePtr certificate(d2i_X509(nullptr, &at, static_cast<long>(end - at)), &X509_free);
+    CertificatePtr certificate(d2i_X509(nullptr, &at, static_cast<long>(end - at)));
     if (!certificate || !add(store, certificate.get())) {
       ERR_clear_error();
       return false;
@@ -46,14 +47,13 @@ bool add_der(X509_STORE* store, std::string_view der) {
 
 // Every certificate of PEM text; false if there is none or one cannot be read.
 bool add_pem(X509_STORE* store, std::string_view pem) {
-  using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
-  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+  Owned<BIO, BIO_free> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   if (!bio) {
     return false;
   }
   std::size_t added = 0;
   while (true) {
-    CertificatePtr certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+    CertificatePtr certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     if (!certificate) {
       break;
     }

@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/owned.hpp"
+
 namespace vexo::shell {
 namespace {
 
-struct DecoderDeleter {
-  void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
-
 std::optional<std::string> brotli_decompress(const unsigned char* data, std::size_t size) {
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+  Owned<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) {
     return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/owned.hpp"
+
 namespace vexo::platform {
 
 std::optional<std::string> host_to_ascii(std::string_view host) {
@@ -11,7 +13,7 @@ std::optional<std::string> host_to_ascii(std::string_view host) {
   if (text.find('\0') != std::string::npos) {
     return std::nullopt;
   }
-  const std::unique_ptr<char, decltype(&g_free)> ascii(g_hostname_to_ascii(text.c_str()), &g_free);
+  const Owned<char, g_free> ascii(g_hostname_to_ascii(text.c_str()));
   if (!ascii) {
     return std::nullopt;
   }
