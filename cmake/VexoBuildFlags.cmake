@@ -29,6 +29,9 @@ endif()
 # Linux: canaries in functions with local arrays or addresses taken, stack growth probed page by
 # page so it cannot jump the guard page, and indirect branches marked for control-flow
 # enforcement. The package checks run hardening-check on the release executable.
+# With link-time optimisation the code is generated at link time: the link needs them too.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
-  add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  set(_vexo_hardening -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  add_compile_options(${_vexo_hardening})
+  add_link_options(${_vexo_hardening})
 endif()

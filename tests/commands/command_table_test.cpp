@@ -221,6 +221,14 @@ constexpr bool kUnderThreadSanitizer = false;
 constexpr bool kUnderThreadSanitizer = false;
 #endif
 
+// The Windows build's tests run under wine, where the peer in this same process, too, takes
+// several times longer per connection.
+#if defined(_WIN32)
+constexpr bool kUnderWine = true;
+#else
+constexpr bool kUnderWine = false;
+#endif
+
 // Linux shows each thread's name in /proc; Windows keeps it in the thread's description, which no
 // file shows (and wine does not pass on to the Linux thread).
 #if defined(__linux__)
@@ -249,10 +257,10 @@ TEST_F(CommandTable, ABurstIsQueuedNeverRefusedAndHoldsNoThreadPerCall) {
   ScriptedAnswer slow = ScriptedAnswer::json(200, R"({"latest":"1.1.0"})");
   slow.head_delay = 300ms;
   peer_->set_answer("GET", "/api/version", slow);
-  // More calls than may have a connection at once; fewer under ThreadSanitizer, whose peer in
-  // this same process takes several times longer per connection, so that the calls still meet
-  // their 10 s limit (the line is then not reached, the calls side by side still are).
-  constexpr int kCalls = kUnderThreadSanitizer ? 60 : 300;
+  // More calls than may have a connection at once; fewer under ThreadSanitizer and wine, where the
+  // peer in this same process takes several times longer per connection, so that the calls still
+  // meet their 10 s limit (the line is then not reached, the calls side by side still are).
+  constexpr int kCalls = kUnderThreadSanitizer || kUnderWine ? 60 : 300;
   const auto endpoint = std::make_shared<const ServiceEndpoint>(endpoint_);
   std::vector<std::future<Completed>> calls;
   std::chrono::steady_clock::duration longest_dispatch{};

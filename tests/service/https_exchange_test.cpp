@@ -22,6 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedAnswer;
 
+// Long enough for a peer that answers at once. Under wine, which the Windows build's tests run in,
+// a TLS handshake with the peer in the same process takes several times longer than on Linux.
+#if defined(_WIN32)
+constexpr std::chrono::milliseconds kAnswerableLimit = 6s;
+#else
+constexpr std::chrono::milliseconds kAnswerableLimit = 2s;
+#endif
+
 class HttpsExchange : public testing::PeerTest {
  protected:
   void SetUp() override {
@@ -30,7 +38,7 @@ class HttpsExchange : public testing::PeerTest {
   }
 
   HttpsRequest request(HttpMethod method, const std::string& path,
-                       std::chrono::milliseconds limit = 2s) const {
+                       std::chrono::milliseconds limit = kAnswerableLimit) const {
     HttpsRequest r;
     r.method = method;
     r.url = peer_->origin() + path;
