@@ -79,7 +79,8 @@ TEST_F(HttpsExchange, GetCarriesOnlyTheClientDefaultsOverHttp11) {
 
 TEST_F(HttpsExchange, PostSendsTheJsonBodyWithContentTypeAndNoExpect) {
   peer_->set_answer("POST", "/api/plan", ScriptedAnswer::json(200, "{}"));
-  HttpsRequest big = request(HttpMethod::kPost, "/api/plan");
+  // Two megabytes through TLS to a peer in this process: under wine that alone can take seconds.
+  HttpsRequest big = request(HttpMethod::kPost, "/api/plan", 5 * kAnswerableLimit);
   // Large enough that the client would otherwise ask for 100-continue.
   big.json_body = "{\"site_constraint\":\"" + std::string(2 << 20, 'x') + "\"}";
   const ExchangeResult result = perform_exchange(big);
