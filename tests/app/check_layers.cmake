@@ -2,7 +2,7 @@
 # bottom: app, the backends shell/gtk and shell/win (side by side: neither includes the other),
 # shell, commands, service, json, platform. A file may include its own layer and those below it;
 # GTK and WebKit headers only inside shell/gtk, Windows and WebView2 headers only inside shell/win
-# and platform/windows.
+# and platform/*_windows.cpp.
 set(layers app shell/gtk shell/win shell commands service json platform)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
@@ -32,8 +32,8 @@ foreach(source IN LISTS sources)
       list(APPEND faults "${source}: platform header outside shell/gtk: ${line}")
     endif()
     if(line MATCHES "^#include [<\"]([Ww]indows|WebView2|[a-z]+api|shellapi|shlobj|commctrl|dwmapi|bcrypt)[^/]*\\.h"
-       AND NOT from STREQUAL "shell/win" AND NOT source MATCHES "^platform/windows/")
-      list(APPEND faults "${source}: Windows header outside shell/win and platform/windows: ${line}")
+       AND NOT from STREQUAL "shell/win" AND NOT source MATCHES "^platform/[a-z_]+_windows\\.cpp$")
+      list(APPEND faults "${source}: Windows header outside shell/win and platform/*_windows.cpp: ${line}")
     endif()
     if(NOT line MATCHES "^#include \"([^\"]+)\"")
       continue()
