@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -93,7 +92,7 @@ void finish_on_worker(SharedCall call, Finish finish) {
   const auto not_started = start_task(
       [call, shared] { call->answer((*shared)()); },
       [call](const std::string& what) { call->answer(failed_outcome("internal error: " + what)); });
-  if (not_started) {
+  if (!succeeded(not_started)) {
     try {
       call->answer((*shared)());
     } catch (const std::exception& error) {
@@ -186,21 +185,21 @@ void dispatch(Call call, const std::shared_ptr<const ServiceEndpoint>& endpoint)
       return;
     }
     const CommandStart start = row.start;
-    std::optional<std::string> not_started;
+    Outcome<Done> not_started = Done{};
     try {
       not_started = start_task([start, owned, endpoint] { start(owned, *endpoint); },
                                [owned](const std::string& what) {
                                  owned->answer(failed_outcome("internal error: " + what));
                                });
     } catch (const std::bad_alloc& error) {
-      not_started = error.what();
+      not_started = Failure{error.what()};
     }
-    if (not_started) {
+    if (const auto* failure = std::get_if<Failure>(&not_started)) {
       // The call still ends exactly once, with the reason (or, without memory for it, when
       // `owned` goes).
       try {
         owned->answer(failed_outcome("Command " + owned->command() +
-                                     " could not be started: " + *not_started));
+                                     " could not be started: " + failure->text));
       } catch (const std::bad_alloc&) {
       }
     }

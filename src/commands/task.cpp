@@ -52,21 +52,21 @@ class WorkerPool {
     return *pool;
   }
 
-  std::optional<std::string> push(Task task) {
+  Outcome<Done> push(Task task) {
     try {
       std::lock_guard lock(mutex_);
       if (stopped_) {
-        return std::string("the process is ending");
+        return Failure{"the process is ending"};
       }
       if (workers_.empty()) {
-        return start_failure_;
+        return Failure{start_failure_};
       }
       line_.push_back(std::move(task));
     } catch (const std::bad_alloc& error) {
-      return std::string(error.what());
+      return Failure{error.what()};
     }
     ready_.notify_one();
-    return std::nullopt;
+    return Done{};
   }
 
   std::size_t size() {
@@ -152,8 +152,7 @@ class WorkerPool {
 
 }  // namespace
 
-std::optional<std::string> start_task(std::function<void()> work,
-                                      std::function<void(std::string)> on_escape) {
+Outcome<Done> start_task(std::function<void()> work, std::function<void(std::string)> on_escape) {
   return WorkerPool::instance().push(Task{std::move(work), std::move(on_escape)});
 }
 

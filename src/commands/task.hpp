@@ -7,8 +7,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "json/outcome.hpp"
 
 namespace vexo {
 
@@ -17,11 +18,10 @@ namespace vexo {
 inline constexpr std::size_t kMaxWorkers = 4;
 
 // Runs `work` on a worker. Nothing escapes the task: an exception thrown by `work` is caught
-// there and handed to `on_escape` (on the worker), which must itself not throw. Returns nothing
-// when the task is in line, else why it could not be (no worker thread could be created, or no
-// memory for the line); the work has then not run.
-std::optional<std::string> start_task(std::function<void()> work,
-                                      std::function<void(std::string)> on_escape);
+// there and handed to `on_escape` (on the worker), which must itself not throw. Fails when the
+// task could not be put in line (no worker thread could be created, or no memory for the line);
+// the work has then not run.
+Outcome<Done> start_task(std::function<void()> work, std::function<void(std::string)> on_escape);
 
 // How many workers the pool runs (starting them if it had not yet).
 std::size_t worker_count();

@@ -143,8 +143,8 @@ class TreeBuilder {
   bool end_array() { return close(); }
   bool key(std::string& name) {
     if (checks_ != nullptr && open_.size() == 1) {
-      if (auto fault = checks_->on_name(name)) {
-        return fail(std::move(*fault), tracker_.current());
+      if (!passed(checks_->on_name(name), tracker_.current())) {
+        return false;
       }
       top_level_name_ = name;
     }
@@ -173,6 +173,14 @@ class TreeBuilder {
     return false;
   }
 
+  // A check's failure stops the reading at `at`.
+  bool passed(Outcome<Done> check, TextPosition at) {
+    if (auto* failure = std::get_if<Failure>(&check)) {
+      return fail(std::move(failure->text), at);
+    }
+    return true;
+  }
+
   // Puts a value into the innermost open container (or makes it the root).
   nlohmann::json& place(nlohmann::json&& value) {
     if (open_.empty()) {
@@ -192,9 +200,7 @@ class TreeBuilder {
   // A value is complete: a top-level member goes through the checks.
   bool completed(nlohmann::json& value, TextPosition at) {
     if (checks_ != nullptr && open_.size() == 1) {
-      if (auto fault = checks_->on_value(top_level_name_, value)) {
-        return fail(std::move(*fault), at);
-      }
+      return passed(checks_->on_value(top_level_name_, value), at);
     }
     return true;
   }
@@ -222,10 +228,7 @@ class TreeBuilder {
     nlohmann::json& closed = *open_.back();
     open_.pop_back();
     if (checks_ != nullptr && open_.empty()) {
-      if (auto fault = checks_->on_end()) {
-        return fail(std::move(*fault), tracker_.current());
-      }
-      return true;
+      return passed(checks_->on_end(), tracker_.current());
     }
     return completed(closed, tracker_.current());
   }

@@ -5,7 +5,6 @@
 // column (in bytes) where reading stopped.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,20 +17,20 @@ namespace vexo {
 inline constexpr std::size_t kMaxJsonNesting = 128;
 
 // Watches the members of a top-level object while the text is read, so that a record decoder
-// stops at the first fault, at the position where it occurred. Each hook returns a fault
-// description (without the position) to stop reading.
+// stops at the first fault, at the position where it occurred. A hook returns a Failure (its
+// description without the position) to stop reading.
 class TopLevelMemberChecks {
  public:
   virtual ~TopLevelMemberChecks() = default;
   // What the record is, for the description of a top-level value that is no object.
   virtual std::string_view expected() const = 0;
   // A member name has been read; its value follows.
-  virtual std::optional<std::string> on_name(const std::string& name) = 0;
+  virtual Outcome<Done> on_name(const std::string& name) = 0;
   // A member's value has been read completely. A hook may move the value out to keep it; the
   // tree that read_json_object returns then holds null in its place.
-  virtual std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) = 0;
+  virtual Outcome<Done> on_value(const std::string& name, nlohmann::json& value) = 0;
   // The object's closing brace has been read.
-  virtual std::optional<std::string> on_end() = 0;
+  virtual Outcome<Done> on_end() = 0;
 };
 
 Outcome<nlohmann::json> read_json(std::string_view text);

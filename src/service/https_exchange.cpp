@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // "builder error" fits the string's own buffer, so making it takes no memory.
-ExchangeFailure builder_failure() {
-  return ExchangeFailure{ExchangeStage::kClient, std::string(kBuilderErrorCause)};
+Failure builder_failure() {
+  return Failure{std::string(kBuilderErrorCause)};
 }
 
 // The certificate at the end of the chain must carry the host in a subject alternative name.
@@ -113,8 +113,8 @@ class Exchange final : public network::Transfer {
         deadline_(Clock::now() + request_.time_limit),
         current_url_(request_.url),
         method_(request_.method),
-        sending_{ExchangeStage::kSending, sending_error_cause(request_.url)},
-        body_failure_{ExchangeStage::kBody, std::string(kBodyErrorCause)} {
+        sending_{sending_error_cause(request_.url), FailureKind::kSending},
+        body_failure_{std::string(kBodyErrorCause), FailureKind::kBody} {
     if (!request_.roots) {
       request_.roots = TrustStore::none();
     }
@@ -259,7 +259,7 @@ class Exchange final : public network::Transfer {
   // Points the handle at the redirection's target; false once the exchange has ended.
   bool follow() {
     if (redirections_ == kMaxRedirections) {
-      report(ExchangeFailure{ExchangeStage::kSending, redirect_error_cause(current_url_)});
+      report(Failure{redirect_error_cause(current_url_), FailureKind::kSending});
       return false;
     }
     // A refused target is reported like any other hop that could not be sent.
@@ -399,8 +399,8 @@ class Exchange final : public network::Transfer {
   const SSL_CTX* service_tls_ = nullptr;
   // The failures possible once the request is under way, made before it starts so that
   // reporting them needs no memory.
-  ExchangeFailure sending_;
-  ExchangeFailure body_failure_;
+  Failure sending_;
+  Failure body_failure_;
 };
 
 void on_tls_info(const SSL* ssl, int where, int value) {

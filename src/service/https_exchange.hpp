@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "json/outcome.hpp"
 #include "service/limits.hpp"
 #include "service/trust_store.hpp"
 
@@ -36,16 +36,11 @@ struct HttpsAnswer {
   std::string body;  // bytes as received
 };
 
-// Where an exchange failed: the client could not be set up, the final answer's head never
-// arrived (including too many redirections), or its body could not be read to the end.
-enum class ExchangeStage { kClient, kSending, kBody };
-
-struct ExchangeFailure {
-  ExchangeStage stage = ExchangeStage::kSending;
-  std::string cause;  // one of the cause texts below
-};
-
-using ExchangeResult = std::variant<HttpsAnswer, ExchangeFailure>;
+// The answer, or a Failure whose text is one of the cause texts below and whose kind says where
+// the exchange failed: kPlain when the client could not be set up, kSending when the final
+// answer's head never arrived (including too many redirections), kBody when its body could not
+// be read to the end.
+using ExchangeResult = Outcome<HttpsAnswer>;
 
 // Receives the end of an exchange, exactly once: on the network thread, or on the thread that
 // started the exchange when no client could be built. It must return soon (it holds up every

@@ -15,9 +15,9 @@ class PayloadChecks final : public TopLevelMemberChecks {
  public:
   std::string_view expected() const override { return "an object (PlanPayload)"; }
 
-  std::optional<std::string> on_name(const std::string& /*name*/) override { return {}; }
+  Outcome<Done> on_name(const std::string& /*name*/) override { return Done{}; }
 
-  std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) override {
+  Outcome<Done> on_value(const std::string& name, nlohmann::json& value) override {
     // A member of the wrong type stops the reading, so it may count as seen beforehand.
     if (name == "project_name") {
       seen_project_name_ = true;
@@ -43,10 +43,10 @@ class PayloadChecks final : public TopLevelMemberChecks {
     }
     if (name == "with_wind") {
       if (!value.is_boolean()) {
-        return type_mismatch(value, "a boolean");
+        return Failure{type_mismatch(value, "a boolean")};
       }
       payload_.with_wind = value.get<bool>();
-      return {};
+      return Done{};
     }
     if (name == "eye_type") {
       return take_optional_text(value, payload_.eye_type);
@@ -57,10 +57,10 @@ class PayloadChecks final : public TopLevelMemberChecks {
     if (name == "rope_type") {
       return take_optional_text(value, payload_.rope_type);
     }
-    return {};
+    return Done{};
   }
 
-  std::optional<std::string> on_end() override {
+  Outcome<Done> on_end() override {
     // The first missing required member in declared order is the one named.
     const std::array<std::pair<bool, std::string_view>, 4> required = {{
         {seen_project_name_, "project_name"},
@@ -70,42 +70,41 @@ class PayloadChecks final : public TopLevelMemberChecks {
     }};
     for (const auto& [seen, name] : required) {
       if (!seen) {
-        return "missing field `" + std::string(name) + "`";
+        return Failure{"missing field `" + std::string(name) + "`"};
       }
     }
-    return {};
+    return Done{};
   }
 
   PlanPayload& payload() { return payload_; }
 
  private:
-  static std::optional<std::string> take_text(nlohmann::json& value, std::string& into) {
+  static Outcome<Done> take_text(nlohmann::json& value, std::string& into) {
     if (!value.is_string()) {
-      return type_mismatch(value, "a string");
+      return Failure{type_mismatch(value, "a string")};
     }
     into = std::move(value.get_ref<std::string&>());
-    return {};
+    return Done{};
   }
 
-  static std::optional<std::string> take_number(const nlohmann::json& value, double& into) {
+  static Outcome<Done> take_number(const nlohmann::json& value, double& into) {
     if (!value.is_number()) {
-      return type_mismatch(value, "a number");
+      return Failure{type_mismatch(value, "a number")};
     }
     into = value.get<double>();
-    return {};
+    return Done{};
   }
 
-  static std::optional<std::string> take_optional_text(nlohmann::json& value,
-                                                       std::optional<std::string>& into) {
+  static Outcome<Done> take_optional_text(nlohmann::json& value, std::optional<std::string>& into) {
     if (value.is_null()) {
       into.reset();
-      return {};
+      return Done{};
     }
     if (!value.is_string()) {
-      return type_mismatch(value, "a string or null");
+      return Failure{type_mismatch(value, "a string or null")};
     }
     into = std::move(value.get_ref<std::string&>());
-    return {};
+    return Done{};
   }
 
   PlanPayload payload_;

@@ -13,17 +13,17 @@ class ResponseChecks final : public TopLevelMemberChecks {
  public:
   std::string_view expected() const override { return "an object (PlanResponse)"; }
 
-  std::optional<std::string> on_name(const std::string& name) override {
+  Outcome<Done> on_name(const std::string& name) override {
     if (!names_.insert(name).second) {
-      return "duplicate field `" + name + "`";
+      return Failure{"duplicate field `" + name + "`"};
     }
-    return {};
+    return Done{};
   }
 
-  std::optional<std::string> on_value(const std::string& name, nlohmann::json& value) override {
+  Outcome<Done> on_value(const std::string& name, nlohmann::json& value) override {
     if (name == "pdf_url") {
       if (!value.is_string()) {
-        return type_mismatch(value, "a string");
+        return Failure{type_mismatch(value, "a string")};
       }
       response_.pdf_url = std::move(value.get_ref<std::string&>());
     } else if (name == "picked") {
@@ -31,16 +31,16 @@ class ResponseChecks final : public TopLevelMemberChecks {
     } else if (name == "alternatives") {
       response_.alternatives = std::move(value);
     }
-    return {};
+    return Done{};
   }
 
-  std::optional<std::string> on_end() override {
+  Outcome<Done> on_end() override {
     for (const char* required : {"pdf_url", "picked"}) {
       if (names_.count(required) == 0) {
-        return "missing field `" + std::string(required) + "`";
+        return Failure{"missing field `" + std::string(required) + "`"};
       }
     }
-    return {};
+    return Done{};
   }
 
   PlanResponse& response() { return response_; }

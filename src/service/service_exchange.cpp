@@ -7,19 +7,19 @@
 namespace vexo {
 
 Outcome<HttpsAnswer> with_prefixes(ExchangeResult result, const FailurePrefixes& prefixes) {
-  auto* failure = std::get_if<ExchangeFailure>(&result);
+  auto* failure = std::get_if<Failure>(&result);
   if (failure == nullptr) {
-    return std::move(std::get<HttpsAnswer>(result));
+    return result;
   }
-  switch (failure->stage) {
-    case ExchangeStage::kClient:
-      break;
-    case ExchangeStage::kSending:
-      return Failure{std::string(prefixes.sending) + failure->cause};
-    case ExchangeStage::kBody:
-      return Failure{std::string(prefixes.body) + failure->cause};
+  // The command's message is plain: its step is in its words now.
+  switch (failure->kind) {
+    case FailureKind::kSending:
+      return Failure{std::string(prefixes.sending) + failure->text};
+    case FailureKind::kBody:
+      return Failure{std::string(prefixes.body) + failure->text};
+    default:
+      return Failure{std::move(failure->text)};
   }
-  return Failure{std::move(failure->cause)};
 }
 
 void start_service_exchange(const ServiceEndpoint& endpoint, HttpMethod method,

@@ -4,17 +4,17 @@
 
 namespace vexo::shell {
 
-std::optional<std::string> refusal_reason(const PostedCall& call, std::string_view key) {
+Outcome<Done> admit_call(const PostedCall& call, std::string_view key) {
   if (!call.key || !bridge_key_matches(key, *call.key)) {
-    return "call refused: it does not carry the bridge key";
+    return Failure{"call refused: it does not carry the bridge key"};
   }
-  if (call.unreadable) {
-    return call.unreadable;
+  if (!succeeded(call.readable)) {
+    return call.readable;
   }
   if (!call.command || !call.arguments) {
-    return "call refused: the message names no command or carries no arguments";
+    return Failure{"call refused: the message names no command or carries no arguments"};
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace vexo::shell

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/call.hpp"
+#include "json/outcome.hpp"
 
 namespace vexo::shell {
 
@@ -16,12 +17,12 @@ struct PostedCall {
   std::optional<std::string> key;
   std::optional<std::string> command;
   std::optional<CallArguments> arguments;
-  // Why a member that was there could not be taken (over its bound, a NUL, an unpaired
+  // Done, or why a member that was there could not be taken (over its bound, a NUL, an unpaired
   // surrogate); the call is then refused with this text.
-  std::optional<std::string> unreadable;
+  Outcome<Done> readable = Done{};
 };
 
-// Why the call must not reach the dispatcher, or nothing when it may.
-std::optional<std::string> refusal_reason(const PostedCall& call, std::string_view key);
+// Done when the call may reach the dispatcher, else the Failure whose text refuses it.
+Outcome<Done> admit_call(const PostedCall& call, std::string_view key);
 
 }  // namespace vexo::shell

@@ -28,12 +28,13 @@ CallOutcome success(const json& value) {
 // the completion), the page is still answered only once.
 HostCompletion from_host(Completion complete) {
   auto pending = std::make_shared<Completion>(std::move(complete));
-  return [pending](std::optional<std::string> error) {
+  return [pending](Outcome<Done> outcome) {
     if (!*pending) {
       return;
     }
     const Completion once = std::exchange(*pending, nullptr);
-    once(error ? failed_outcome(*error) : success(nullptr));
+    const auto* failure = std::get_if<Failure>(&outcome);
+    once(failure != nullptr ? failed_outcome(failure->text) : success(nullptr));
   };
 }
 
@@ -56,8 +57,8 @@ void open_url(const CallArguments& arguments, FacilityHost& host, Completion com
 // Whatever kept an item from being shown (missing, unreadable, no file manager), the page learns
 // only that it was not: different texts would let it probe which files exist.
 HostCompletion with_one_reveal_failure(HostCompletion done) {
-  return [done = std::move(done)](std::optional<std::string> error) {
-    done(error ? std::optional<std::string>(kRevealFailedText) : std::nullopt);
+  return [done = std::move(done)](Outcome<Done> outcome) {
+    done(succeeded(outcome) ? outcome : Failure{std::string(kRevealFailedText)});
   };
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "json/outcome.hpp"
 
 namespace vexo::shell {
 
@@ -19,17 +20,17 @@ struct WindowSnapshot {
   std::string theme;  // "light" or "dark"
 };
 
-// How a desktop request ended: nothing on success, else the error text. Called exactly once, on
-// the main thread; at once when the request is refused before it starts.
-using HostCompletion = std::function<void(std::optional<std::string>)>;
+// How a desktop request ended: Done, or the Failure that says why. Called exactly once, on the
+// main thread; at once when the request is refused before it starts.
+using HostCompletion = std::function<void(Outcome<Done>)>;
 
 class FacilityHost {
  public:
   virtual ~FacilityHost() = default;
   virtual WindowSnapshot window_snapshot() = 0;
-  // Hands the address to the desktop's default handler; an error text when launching failed.
+  // Hands the address to the desktop's default handler; a Failure when launching failed.
   virtual void open_url(const std::string& url, HostCompletion done) = 0;
-  // Shows the item in the file manager; an error text on failure.
+  // Shows the item in the file manager; a Failure when it could not.
   virtual void reveal_item(const std::string& path, HostCompletion done) = 0;
 };
 

@@ -14,8 +14,8 @@ void run_off_main(std::function<MainThreadStep()> work,
   const auto not_started =
       start_task([work = std::move(work)] { post_to_main(work()); },
                  [failure](const std::string& reason) { post_to_main((*failure)(reason)); });
-  if (not_started) {
-    post_to_main((*failure)(*not_started));
+  if (const auto* reason = std::get_if<Failure>(&not_started)) {
+    post_to_main((*failure)(reason->text));
   }
 }
 

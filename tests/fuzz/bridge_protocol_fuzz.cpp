@@ -75,16 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          : vexo::CallArguments{std::string(arguments)};
   }
   if ((members & 32) != 0) {
-    call.unreadable = "call refused: the arguments contain a NUL character";
+    call.readable = vexo::Failure{"call refused: the arguments contain a NUL character"};
   }
   require(vexo::shell::bridge_key_matches(kKey, posted_key) == (posted_key == kKey),
           "the key comparison is plain equality");
-  const bool passes = call.key == kKey && call.command && call.arguments && !call.unreadable;
-  const auto reason = vexo::shell::refusal_reason(call, kKey);
-  require(!reason.has_value() == passes,
+  const bool readable = vexo::succeeded(call.readable);
+  const bool passes = call.key == kKey && call.command && call.arguments && readable;
+  const auto admitted = vexo::shell::admit_call(call, kKey);
+  require(vexo::succeeded(admitted) == passes,
           "a call passes exactly when it carries the key, a command and arguments");
-  if (call.key == kKey && call.unreadable) {
-    require(reason == call.unreadable, "an unreadable member is refused in its own words");
+  if (call.key == kKey && !readable) {
+    require(std::get<vexo::Failure>(admitted).text == std::get<vexo::Failure>(call.readable).text,
+            "an unreadable member is refused in its own words");
   }
   check_page_text(rest);
   return 0;

@@ -54,8 +54,8 @@ class HttpsExchange : public testing::PeerTest {
 };
 
 std::string describe(const ExchangeResult& result) {
-  if (const auto* failure = std::get_if<ExchangeFailure>(&result)) {
-    return "failure: " + failure->cause;
+  if (const auto* failure = std::get_if<Failure>(&result)) {
+    return "failure: " + failure->text;
   }
   return "answer: " + std::to_string(std::get<HttpsAnswer>(result).status);
 }
@@ -124,10 +124,10 @@ TEST_F(HttpsExchange, TheEleventhRedirectionFailsNamingTheAddressThatSentIt) {
   peer_->set_redirect_chain("/start", 11, 302, "/done");
   peer_->set_answer("GET", "/done", ScriptedAnswer::json(200, "\"end\""));
   const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/start"));
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  const auto& failure = std::get<ExchangeFailure>(result);
-  EXPECT_EQ(failure.stage, ExchangeStage::kSending);
-  EXPECT_EQ(failure.cause, "error following redirect for url (" + peer_->origin() + "/hop/10)");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  const auto& failure = std::get<Failure>(result);
+  EXPECT_EQ(failure.kind, FailureKind::kSending);
+  EXPECT_EQ(failure.text, "error following redirect for url (" + peer_->origin() + "/hop/10)");
   EXPECT_EQ(peer_->requests().size(), 11u);
 }
 
@@ -232,10 +232,9 @@ TEST_F(HttpsExchange, ARedirectionToPlainHttpFailsAsSendingWithoutLeavingTls) {
     const std::size_t requests_before = peer_->requests().size();
     const HttpsRequest post = request(HttpMethod::kPost, "/api/plan");
     const ExchangeResult result = perform_exchange(post);
-    ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-    EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-    EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-              "error sending request for url (" + post.url + ")");
+    ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+    EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+    EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + post.url + ")");
     EXPECT_EQ(peer_->requests().size(), requests_before + 1);
     EXPECT_EQ(peer_->connections_accepted(), connections_before + 1);
   }
@@ -245,10 +244,9 @@ TEST_F(HttpsExchange, APlainHttpAddressIsNeverContacted) {
   HttpsRequest r = request(HttpMethod::kGet, "");
   r.url = "http://127.0.0.1:" + std::to_string(peer_->port()) + "/api/version";
   const ExchangeResult result = perform_exchange(r);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + r.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + r.url + ")");
   EXPECT_EQ(peer_->connections_accepted(), 0u);
 }
 
@@ -263,10 +261,9 @@ TEST_F(HttpsExchange, OneDeadlineCoversEveryRedirection) {
   peer_->set_answer("*", "/done", ScriptedAnswer::json(200, "{}"));
   const HttpsRequest post = request(HttpMethod::kPost, "/api/plan", 1s);
   const ExchangeResult result = perform_exchange(post);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + post.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + post.url + ")");
   for (const auto& sent : peer_->requests()) {
     EXPECT_NE(sent.target, "/done");
   }
@@ -276,7 +273,7 @@ struct FailureCase {
   const char* name;
   ScriptedAnswer answer;
   std::chrono::milliseconds limit;
-  ExchangeStage stage;
+  FailureKind kind;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -290,11 +287,11 @@ TEST_P(ExchangeFailures, AreSortedBySendingOrBody) {
   peer_->set_answer("GET", "/api/version", GetParam().answer);
   const ExchangeResult result =
       perform_exchange(request(HttpMethod::kGet, "/api/version", GetParam().limit));
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  const auto& failure = std::get<ExchangeFailure>(result);
-  EXPECT_EQ(failure.stage, GetParam().stage);
-  EXPECT_EQ(failure.cause,
-            GetParam().stage == ExchangeStage::kBody
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  const auto& failure = std::get<Failure>(result);
+  EXPECT_EQ(failure.kind, GetParam().kind);
+  EXPECT_EQ(failure.text,
+            GetParam().kind == FailureKind::kBody
                 ? std::string("error decoding response body")
                 : "error sending request for url (" + peer_->origin() + "/api/version)");
 }
@@ -308,17 +305,17 @@ ScriptedAnswer slow_head(std::chrono::milliseconds delay) {
 INSTANTIATE_TEST_SUITE_P(
     Peers, ExchangeFailures,
     ::testing::Values(
-        FailureCase{"NoAnswer", ScriptedAnswer::no_answer(), 1s, ExchangeStage::kSending},
+        FailureCase{"NoAnswer", ScriptedAnswer::no_answer(), 1s, FailureKind::kSending},
         FailureCase{"ClosedBeforeHead", ScriptedAnswer::close_without_answer(), 2s,
-                    ExchangeStage::kSending},
-        FailureCase{"HeadTooLate", slow_head(1500ms), 1s, ExchangeStage::kSending},
+                    FailureKind::kSending},
+        FailureCase{"HeadTooLate", slow_head(1500ms), 1s, FailureKind::kSending},
         FailureCase{"BodyStalls", ScriptedAnswer::stalled_body(200, R"({"latest":"1.1.0"})", 5), 1s,
-                    ExchangeStage::kBody},
+                    FailureKind::kBody},
         FailureCase{"BodyStallsWithoutAByte",
                     ScriptedAnswer::stalled_body(200, R"({"latest":"1.1.0"})", 0), 1s,
-                    ExchangeStage::kBody},
+                    FailureKind::kBody},
         FailureCase{"ErrorStatusBodyStalls", ScriptedAnswer::stalled_body(500, "<html>", 2), 1s,
-                    ExchangeStage::kBody}),
+                    FailureKind::kBody}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HttpsExchange, AHeadThatArrivesInTimeIsAnswered) {
@@ -331,18 +328,17 @@ TEST_F(HttpsExchange, SilenceAfterARedirectionIsStillSending) {
   peer_->set_answer("GET", "/start", ScriptedAnswer::redirect(302, peer_->origin() + "/silent"));
   peer_->set_answer("GET", "/silent", ScriptedAnswer::no_answer());
   const ExchangeResult result = perform_exchange(request(HttpMethod::kGet, "/start", 1s));
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
 }
 
 TEST_F(HttpsExchange, AnUnreachableHostFailsSending) {
   HttpsRequest r = request(HttpMethod::kGet, "");
   r.url = testing::unreachable_base() + "/version";
   const ExchangeResult result = perform_exchange(r);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + r.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + r.url + ")");
 }
 
 // A peer presenting one of the development certificates, asked for by host name.
@@ -373,10 +369,9 @@ TEST_P(PeerCertificate, IsTrustedOrRejectedDuringSending) {
     EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(result)) << describe(result);
     return;
   }
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + r.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + r.url + ")");
   EXPECT_TRUE(peer->requests().empty());
 }
 
@@ -417,8 +412,8 @@ TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
   HttpsRequest r = request(HttpMethod::kGet, "/api/version");
   r.roots = std::get<0>(store);
   const ExchangeResult result = perform_exchange(r);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
   // The same request with every built-in root, the extra one included, is answered.
   r.roots = TrustStore::builtin();
   const ExchangeResult trusted = perform_exchange(r);
@@ -443,10 +438,9 @@ TEST_F(HttpsExchange, ACallWaitingInLineEndsWhenItsOwnTimeRunsOut) {
   late.time_limit = 300ms;
   const ExchangeResult result = perform_exchange(late);
   EXPECT_EQ(held_ended->load(), 0u) << "the late call waited for a free slot";
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + late.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + late.url + ")");
   // The held calls end by their own time limit, before the listener goes.
   for (int waited = 0; held_ended->load() < network::kMaxTransfersInFlight && waited < 200;
        ++waited) {

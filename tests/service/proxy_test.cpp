@@ -80,8 +80,8 @@ std::string describe(const Outcome<nlohmann::json>& outcome) {
 }
 
 std::string describe(const ExchangeResult& result) {
-  if (const auto* failure = std::get_if<ExchangeFailure>(&result)) {
-    return "failure: " + failure->cause;
+  if (const auto* failure = std::get_if<Failure>(&result)) {
+    return "failure: " + failure->text;
   }
   return "answer: " + std::to_string(std::get<HttpsAnswer>(result).status);
 }
@@ -173,10 +173,9 @@ TEST_F(ProxyEnvironment, AProxyThatCannotBeReachedFailsSendingNamingTheService) 
   ASSERT_TRUE(environment_.set("HTTPS_PROXY", closed));
   const HttpsRequest request = version_request();
   const ExchangeResult result = perform_exchange(request);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + request.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + request.url + ")");
   EXPECT_TRUE(peer_->requests().empty());
 
   const Outcome<nlohmann::json> version = fetch_version(endpoint_, 2s);
@@ -198,10 +197,9 @@ TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
   ASSERT_TRUE(environment_.set("HTTPS_PROXY", proxy_->address()));
   const HttpsRequest request = version_request();
   const ExchangeResult result = perform_exchange(request);
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause,
-            "error sending request for url (" + request.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + request.url + ")");
   EXPECT_EQ(proxy_->connect_targets(), std::vector<std::string>{peer_target()});
   EXPECT_TRUE(peer_->requests().empty());
 }
@@ -238,9 +236,9 @@ TEST_P(HttpsProxyCloseDelimitedBody, IsWholeOnlyWithTheServicesCloseNotify) {
     EXPECT_EQ(std::get<HttpsAnswer>(result).body, kVersionBody);
     return;
   }
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(result)) << describe(result);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).stage, ExchangeStage::kBody);
-  EXPECT_EQ(std::get<ExchangeFailure>(result).cause, kBodyErrorCause);
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kBody);
+  EXPECT_EQ(std::get<Failure>(result).text, kBodyErrorCause);
 }
 
 INSTANTIATE_TEST_SUITE_P(ServiceEnds, HttpsProxyCloseDelimitedBody, ::testing::Bool(),

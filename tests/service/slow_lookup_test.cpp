@@ -68,8 +68,8 @@ using namespace std::chrono_literals;
 using testing::ScriptedAnswer;
 
 std::string describe(const ExchangeResult& result) {
-  if (const auto* failure = std::get_if<ExchangeFailure>(&result)) {
-    return "failure: " + failure->cause;
+  if (const auto* failure = std::get_if<Failure>(&result)) {
+    return "failure: " + failure->text;
   }
   return "answer: " + std::to_string(std::get<HttpsAnswer>(result).status);
 }
@@ -110,10 +110,9 @@ TEST_F(SlowNameLookup, TheCallEndsAtItsDeadlineAndOtherCallsGoOn) {
   ASSERT_EQ(hanging_result.wait_for(10s), std::future_status::ready)
       << "the call waited for its name lookup";
   const ExchangeResult ended = hanging_result.get();
-  ASSERT_TRUE(std::holds_alternative<ExchangeFailure>(ended)) << describe(ended);
-  EXPECT_EQ(std::get<ExchangeFailure>(ended).stage, ExchangeStage::kSending);
-  EXPECT_EQ(std::get<ExchangeFailure>(ended).cause,
-            "error sending request for url (" + hanging.url + ")");
+  ASSERT_TRUE(std::holds_alternative<Failure>(ended)) << describe(ended);
+  EXPECT_EQ(std::get<Failure>(ended).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(ended).text, "error sending request for url (" + hanging.url + ")");
   const auto hanging_ended = std::chrono::steady_clock::now() - started;
 
   // A call to the loopback peer started behind it is answered while the lookup still hangs.

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "refusal_text.hpp"
 #include "shell/bridge_key.hpp"
 
 namespace vexo::shell {
@@ -15,11 +16,11 @@ PostedCall call_with(std::optional<std::string> key) {
   return PostedCall{.key = std::move(key),
                     .command = "fetch_version",
                     .arguments = CallArguments(std::string("{}")),
-                    .unreadable = std::nullopt};
+                    .readable = Done{}};
 }
 
 TEST(BridgeKeyCheck, OnlyTheExactKeyIsAdmitted) {
-  EXPECT_EQ(refusal_reason(call_with(kKey), kKey), std::nullopt);
+  EXPECT_EQ(testing::refusal_text(call_with(kKey), kKey), std::nullopt);
   const std::optional<std::string> wrong_keys[] = {
       std::nullopt,
       std::string(),
@@ -29,12 +30,12 @@ TEST(BridgeKeyCheck, OnlyTheExactKeyIsAdmitted) {
       "A" + std::string(63, 'a'),
   };
   for (const auto& key : wrong_keys) {
-    const auto reason = refusal_reason(call_with(key), kKey);
+    const auto reason = testing::refusal_text(call_with(key), kKey);
     ASSERT_TRUE(reason.has_value()) << key.value_or("<none>");
     EXPECT_EQ(*reason, "call refused: it does not carry the bridge key");
   }
   // An empty expected key admits nothing, not even an empty one.
-  EXPECT_TRUE(refusal_reason(call_with(std::string()), "").has_value());
+  EXPECT_TRUE(testing::refusal_text(call_with(std::string()), "").has_value());
 }
 
 TEST(BridgeKeyCheck, MessageMustNameCommandAndArguments) {
@@ -43,20 +44,21 @@ TEST(BridgeKeyCheck, MessageMustNameCommandAndArguments) {
   PostedCall no_arguments = call_with(kKey);
   no_arguments.arguments.reset();
   for (const PostedCall& call : {no_command, no_arguments}) {
-    EXPECT_EQ(refusal_reason(call, kKey),
+    EXPECT_EQ(testing::refusal_text(call, kKey),
               "call refused: the message names no command or carries no arguments");
   }
   // A member that was there but could not be taken is refused with its own reason, after the key.
   PostedCall unreadable = call_with(kKey);
   unreadable.command.reset();
-  unreadable.unreadable = "call refused: the command name contains a NUL character";
-  EXPECT_EQ(refusal_reason(unreadable, kKey), unreadable.unreadable);
-  EXPECT_EQ(refusal_reason(unreadable, std::string(64, 'b')),
+  unreadable.readable = Failure{"call refused: the command name contains a NUL character"};
+  EXPECT_EQ(testing::refusal_text(unreadable, kKey),
+            "call refused: the command name contains a NUL character");
+  EXPECT_EQ(testing::refusal_text(unreadable, std::string(64, 'b')),
             "call refused: it does not carry the bridge key");
 
   PostedCall bytes = call_with(kKey);
   bytes.arguments = CallArguments(RawBytes{1, 2, 3});
-  EXPECT_EQ(refusal_reason(bytes, kKey), std::nullopt);
+  EXPECT_EQ(testing::refusal_text(bytes, kKey), std::nullopt);
 }
 
 TEST(BridgeKey, IsFreshRandomHex) {

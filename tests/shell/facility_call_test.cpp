@@ -183,10 +183,10 @@ TEST(FacilityCallTest, DesktopRequestsCompleteWhenTheHostAnswersAndOnlyOnce) {
 
     const std::string error = c.host_error;
     const HostCompletion done = host.held.front();
-    done(error.empty() ? std::nullopt : std::optional<std::string>(error));
+    done(RecordingHost::failure(error));
     // A host that wrongly reports a second time, through any copy, does not answer again.
-    done(std::nullopt);
-    host.held.front()(std::string("late"));
+    done(Done{});
+    host.held.front()(Failure{"late"});
     ASSERT_EQ(outcomes.size(), 1u) << c.operation;
     EXPECT_EQ(outcomes[0].ok, c.expected.ok) << c.operation;
     EXPECT_EQ(outcomes[0].json, c.expected.json) << c.operation;

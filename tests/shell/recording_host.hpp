@@ -3,7 +3,6 @@
 // test to finish later, as a real desktop answers after the call has returned.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,11 +46,11 @@ class RecordingHost : public FacilityHost {
     }
   }
 
-  static std::optional<std::string> failure(const std::string& text) {
+  static Outcome<Done> failure(const std::string& text) {
     if (text.empty()) {
-      return std::nullopt;
+      return Done{};
     }
-    return text;
+    return Failure{text};
   }
 
   bool untouched() const {

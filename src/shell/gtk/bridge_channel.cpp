@@ -88,7 +88,7 @@ PostedCall read_posted_call(JSCValue* message, std::string_view key) {
   }
   auto command = read_string_member(message, "command", kMaxCommandNameBytes);
   if (auto* fault = std::get_if<PageTextFault>(&command)) {
-    call.unreadable = page_text_refusal("command name", *fault, kMaxCommandNameBytes);
+    call.readable = Failure{page_text_refusal("command name", *fault, kMaxCommandNameBytes)};
     return call;
   }
   if (auto* text = std::get_if<std::string>(&command)) {
@@ -96,7 +96,7 @@ PostedCall read_posted_call(JSCValue* message, std::string_view key) {
   }
   auto arguments = read_string_member(message, "args", kMaxArgumentBytes);
   if (auto* fault = std::get_if<PageTextFault>(&arguments)) {
-    call.unreadable = page_text_refusal("argument text", *fault, kMaxArgumentBytes);
+    call.readable = Failure{page_text_refusal("argument text", *fault, kMaxArgumentBytes)};
   } else if (auto* text = std::get_if<std::string>(&arguments)) {
     call.arguments = CallArguments(std::move(*text));
   } else if (has_array_member(message, "bytes")) {
@@ -108,8 +108,8 @@ PostedCall read_posted_call(JSCValue* message, std::string_view key) {
 namespace {
 
 void route_posted(const BridgeChannel& channel, PostedCall posted, const Completion& complete) {
-  if (auto refusal = refusal_reason(posted, channel.key)) {
-    complete(failed_outcome(*refusal));
+  if (auto admitted = admit_call(posted, channel.key); !succeeded(admitted)) {
+    complete(failed_outcome(std::get<Failure>(admitted).text));
     return;
   }
   if (!channel.dispatch || !*channel.dispatch) {

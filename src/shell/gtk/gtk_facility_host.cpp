@@ -39,11 +39,11 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<HostCompletion> done(static_cast<HostCompletion*>(data));
   GError* raw_error = nullptr;
   if (g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
-    (*done)(std::nullopt);
+    (*done)(Done{});
     return;
   }
   const GErrorPtr error(raw_error);
-  (*done)(std::string(error ? error->message : "the address could not be opened"));
+  (*done)(Failure{error ? error->message : "the address could not be opened"});
 }
 
 // GIO calls on_launched exactly once, on the main loop, which then owns the completion.
@@ -64,7 +64,7 @@ struct Reveal {
 
 void open_folder_instead(std::unique_ptr<Reveal> reveal) {
   if (reveal->folder_uri.empty()) {
-    reveal->done(std::string("the folder of the item cannot be shown"));
+    reveal->done(Failure{"the folder of the item cannot be shown"});
     return;
   }
   launch_default_for_uri(reveal->context, reveal->folder_uri.c_str(), std::move(reveal->done));
@@ -80,7 +80,7 @@ void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
     return;
   }
   g_variant_unref(reply);
-  reveal->done(std::nullopt);
+  reveal->done(Done{});
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -138,7 +138,7 @@ WindowSnapshot GtkFacilityHost::window_snapshot() {
 void GtkFacilityHost::open_url(const std::string& url, HostCompletion done) {
   // The launcher reads a C string: an address cut short at a NUL would not be the one checked.
   if (url.find('\0') != std::string::npos) {
-    done(std::string("the address contains a NUL character"));
+    done(Failure{"the address contains a NUL character"});
     return;
   }
   launch_default_for_uri(launch_context(window_), url.c_str(), std::move(done));
@@ -146,18 +146,18 @@ void GtkFacilityHost::open_url(const std::string& url, HostCompletion done) {
 
 void GtkFacilityHost::reveal_item(const std::string& path, HostCompletion done) {
   if (path.find('\0') != std::string::npos) {
-    done(std::string("the path contains a NUL character"));
+    done(Failure{"the path contains a NUL character"});
     return;
   }
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-    done("no such file or directory: " + path);
+    done(Failure{"no such file or directory: " + path});
     return;
   }
   GError* raw_error = nullptr;
   const GCharsPtr item_uri(g_filename_to_uri(path.c_str(), nullptr, &raw_error));
   if (!item_uri) {
     const GErrorPtr error(raw_error);
-    done(std::string(error ? error->message : "the path cannot be shown"));
+    done(Failure{error ? error->message : "the path cannot be shown"});
     return;
   }
   const GCharsPtr folder(g_path_get_dirname(path.c_str()));

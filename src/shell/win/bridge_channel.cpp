@@ -27,9 +27,9 @@ MessageRoute route_web_message(std::string_view source, const std::wstring* text
     return route;
   }
   route.id = std::move(message.id);
-  if (auto refusal = refusal_reason(message.call, key)) {
+  if (auto admitted = admit_call(message.call, key); !succeeded(admitted)) {
     route.kind = MessageRoute::Kind::kRefuse;
-    route.refusal = std::move(*refusal);
+    route.refusal = std::move(std::get<Failure>(admitted).text);
     return route;
   }
   route.kind = MessageRoute::Kind::kDispatch;

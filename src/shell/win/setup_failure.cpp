@@ -18,24 +18,25 @@ bool means_runtime_missing(HRESULT result) {
          result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
-SetupError webview_error(HRESULT result, const std::string& what) {
+Failure webview_error(HRESULT result, const std::string& what) {
   if (means_runtime_missing(result)) {
-    return {true, "the WebView2 Runtime was not found (" + hresult_text(result) + ")"};
+    return {"the WebView2 Runtime was not found (" + hresult_text(result) + ")",
+            FailureKind::kRuntimeMissing};
   }
-  return {false, what + " could not be created (" + hresult_text(result) + ")"};
+  return {what + " could not be created (" + hresult_text(result) + ")"};
 }
 
-SetupError loader_error(DWORD system_error) {
-  return {true,
-          "the WebView2 loader could not be loaded (error " + std::to_string(system_error) + ")"};
+Failure loader_error(DWORD system_error) {
+  return {"the WebView2 loader could not be loaded (error " + std::to_string(system_error) + ")",
+          FailureKind::kRuntimeMissing};
 }
 
-std::string setup_failure_message(const SetupError& error) {
+std::string setup_failure_message(const Failure& error) {
   return "Failed to setup app: " + error.text;
 }
 
-void fail_setup(const SetupError& error) {
-  if (error.runtime_missing) {
+void fail_setup(const Failure& error) {
+  if (error.kind == FailureKind::kRuntimeMissing) {
     show_runtime_missing_dialog();
   }
   fail_start_up(setup_failure_message(error));

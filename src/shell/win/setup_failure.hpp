@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "json/outcome.hpp"
+
 namespace vexo::shell::win {
 
-struct SetupError {
-  bool runtime_missing = false;
-  std::string text;  // follows "Failed to setup app: "
-};
+// A set-up failure is a Failure whose text follows "Failed to setup app: "; its kind is
+// kRuntimeMissing when the user needs the runtime's download page.
 
 // "0x80070002".
 std::string hresult_text(HRESULT result);
@@ -21,16 +21,16 @@ std::string hresult_text(HRESULT result);
 bool means_runtime_missing(HRESULT result);
 
 // The error of a failed WebView2 request; `what` names the request ("the web view's environment").
-SetupError webview_error(HRESULT result, const std::string& what);
+Failure webview_error(HRESULT result, const std::string& what);
 
 // The error when the loader library is absent or not usable.
-SetupError loader_error(DWORD system_error);
+Failure loader_error(DWORD system_error);
 
 // The message written before the process ends.
-std::string setup_failure_message(const SetupError& error);
+std::string setup_failure_message(const Failure& error);
 
 // Shows the runtime dialog when the runtime is missing (returning when the user closed it), then
 // ends start-up with setup_failure_message.
-[[noreturn]] void fail_setup(const SetupError& error);
+[[noreturn]] void fail_setup(const Failure& error);
 
 }  // namespace vexo::shell::win

@@ -81,7 +81,8 @@ WebMessage read_web_message(std::wstring_view text, std::string_view key) {
 
   auto name = read_page_text(rest.substr(0, name_length), kMaxCommandNameBytes);
   if (const auto* fault = std::get_if<PageTextFault>(&name)) {
-    message.call.unreadable = page_text_refusal("command name", *fault, kMaxCommandNameBytes);
+    message.call.readable =
+        Failure{page_text_refusal("command name", *fault, kMaxCommandNameBytes)};
     return message;
   }
   message.call.command = std::move(std::get<std::string>(name));
@@ -91,7 +92,7 @@ WebMessage read_web_message(std::wstring_view text, std::string_view key) {
   }
   auto arguments = read_page_text(rest.substr(name_length), kMaxArgumentBytes);
   if (const auto* fault = std::get_if<PageTextFault>(&arguments)) {
-    message.call.unreadable = page_text_refusal("argument text", *fault, kMaxArgumentBytes);
+    message.call.readable = Failure{page_text_refusal("argument text", *fault, kMaxArgumentBytes)};
     return message;
   }
   message.call.arguments = CallArguments(std::move(std::get<std::string>(arguments)));

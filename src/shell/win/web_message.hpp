@@ -29,7 +29,7 @@ struct WebMessage {
   bool from_bridge = false;
   std::string id;
   // With the key, the command and the arguments, or why they could not be taken (see
-  // refusal_reason).
+  // admit_call).
   PostedCall call;
 };
 

@@ -24,7 +24,7 @@ struct EnvironmentRequest {
 class WebView2Loader {
  public:
   // From the executable's own folder only, never from the working folder or PATH.
-  static std::variant<WebView2Loader, SetupError> load();
+  static Outcome<WebView2Loader> load();
 
   // Starts creating the environment; `done` is called on this thread's message loop, unless the
   // request fails at once (the returned error then says why).

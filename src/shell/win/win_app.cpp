@@ -50,8 +50,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   int run() override {
     window_ = MainWindow::create(config_.main_window, *this);
     if (!window_) {
-      fail_setup({false, "the main window could not be created (error " +
-                             std::to_string(GetLastError()) + ")"});
+      fail_setup(Failure{"the main window could not be created (error " +
+                         std::to_string(GetLastError()) + ")"});
     }
     start_environment();
     window_->show();
@@ -67,13 +67,13 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   // Fails start-up at once when the runtime or its loader is missing: the window is never shown.
   void start_environment() {
     auto loaded = WebView2Loader::load();
-    if (auto* error = std::get_if<SetupError>(&loaded)) {
+    if (auto* error = std::get_if<Failure>(&loaded)) {
       fail_setup(*error);
     }
     loader_ = std::make_unique<WebView2Loader>(std::move(std::get<WebView2Loader>(loaded)));
     const auto profile = profile_folder(config_.identity.identifier);
     if (!profile) {
-      fail_setup({false, "the user's local application data folder is unknown"});
+      fail_setup(Failure{"the user's local application data folder is unknown"});
     }
     const EnvironmentRequest request{.browser_folder = {},
                                      .profile_folder = *profile,
@@ -166,7 +166,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
 
-  [[noreturn]] void fail_before_showing(const SetupError& error) {
+  [[noreturn]] void fail_before_showing(const Failure& error) {
     // The dialog, if any, stands alone; the window never appears half set up.
     ShowWindow(window_->handle(), SW_HIDE);
     fail_setup(error);

@@ -71,7 +71,7 @@ WindowSnapshot WinFacilityHost::window_snapshot() {
 void WinFacilityHost::open_url(const std::string& url, HostCompletion done) {
   // The shell reads a C string: an address cut short at a NUL would not be the one checked.
   if (url.find('\0') != std::string::npos) {
-    done(std::string("the address contains a NUL character"));
+    done(Failure{"the address contains a NUL character"});
     return;
   }
   const std::wstring address = widen(url);
@@ -84,35 +84,35 @@ void WinFacilityHost::open_url(const std::string& url, HostCompletion done) {
   request.lpFile = address.c_str();
   request.nShow = SW_SHOWNORMAL;
   if (ShellExecuteExW(&request) == FALSE) {
-    done("the address could not be opened (error " + std::to_string(GetLastError()) + ")");
+    done(Failure{"the address could not be opened (error " + std::to_string(GetLastError()) + ")"});
     return;
   }
-  done(std::nullopt);
+  done(Done{});
 }
 
 void WinFacilityHost::reveal_item(const std::string& path, HostCompletion done) {
   // Every failure reads the same to the page (see permission_gate); the texts here are for
   // whoever debugs.
   if (path.find('\0') != std::string::npos) {
-    done(std::string("the path contains a NUL character"));
+    done(Failure{"the path contains a NUL character"});
     return;
   }
   const std::wstring item = widen(path);
   if (!is_local_drive_path(item)) {
-    done(std::string("only paths on a local drive are revealed"));
+    done(Failure{"only paths on a local drive are revealed"});
     return;
   }
   if (GetFileAttributesW(item.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    done(std::string("no such file or directory"));
+    done(Failure{"no such file or directory"});
     return;
   }
   OwnedItemList list;
   if (FAILED(SHParseDisplayName(item.c_str(), nullptr, list.put(), 0, nullptr)) ||
       FAILED(SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0))) {
-    done(std::string("Explorer could not show the item"));
+    done(Failure{"Explorer could not show the item"});
     return;
   }
-  done(std::nullopt);
+  done(Done{});
 }
 
 }  // namespace vexo::shell::win

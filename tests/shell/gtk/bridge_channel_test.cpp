@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "refusal_text.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace vexo::shell::gtk {
@@ -36,7 +37,8 @@ TEST_F(PostedCallTest, WithoutTheKeyNothingElseIsRead) {
         kKey);
     EXPECT_FALSE(posted.command.has_value()) << key_member;
     EXPECT_FALSE(posted.arguments.has_value()) << key_member;
-    EXPECT_EQ(refusal_reason(posted, kKey), "call refused: it does not carry the bridge key");
+    EXPECT_EQ(testing::refusal_text(posted, kKey),
+              "call refused: it does not carry the bridge key");
   }
   EXPECT_FALSE(read_posted_call(message("'fetch_version'").get(), kKey).key.has_value());
 }
@@ -45,7 +47,7 @@ TEST_F(PostedCallTest, ABytePayloadPassesAsAnEmptyMarkerWithoutBeingWalked) {
   const auto posted = read_posted_call(
       message("({key: '" + kKey + "', command: 'generate_plan', bytes: " + kHugeBytes + "})").get(),
       kKey);
-  EXPECT_EQ(refusal_reason(posted, kKey), std::nullopt);
+  EXPECT_EQ(testing::refusal_text(posted, kKey), std::nullopt);
   EXPECT_EQ(posted.command, "generate_plan");
   ASSERT_TRUE(posted.arguments.has_value());
   const auto* bytes = std::get_if<RawBytes>(&*posted.arguments);
@@ -100,7 +102,7 @@ TEST_F(PostedCallTest, NamesAreTakenWholeOrRefused) {
     const auto posted = read_posted_call(
         message("({key: '" + kKey + "', command: " + c.script + ", args: '{}'})").get(), kKey);
     EXPECT_EQ(posted.command, c.read) << c.script;
-    EXPECT_EQ(refusal_reason(posted, kKey), c.refusal) << c.script;
+    EXPECT_EQ(testing::refusal_text(posted, kKey), c.refusal) << c.script;
   }
 }
 
@@ -126,7 +128,7 @@ TEST_F(PostedCallTest, ArgumentsAreTakenWholeOrRefused) {
     const auto* text = posted.arguments ? std::get_if<std::string>(&*posted.arguments) : nullptr;
     EXPECT_EQ(text != nullptr ? std::optional<std::string>(*text) : std::nullopt, c.read)
         << c.script;
-    EXPECT_EQ(refusal_reason(posted, kKey), c.refusal) << c.script;
+    EXPECT_EQ(testing::refusal_text(posted, kKey), c.refusal) << c.script;
   }
 }
 
@@ -140,7 +142,7 @@ TEST_F(PostedCallTest, AKeyIsOnlyTheKeyWhole) {
     const auto posted = read_posted_call(
         message("({key: " + key_script + ", command: 'fetch_version', args: '{}'})").get(), kKey);
     EXPECT_FALSE(posted.command.has_value()) << key_script;
-    EXPECT_EQ(refusal_reason(posted, kKey), wrong_key) << key_script;
+    EXPECT_EQ(testing::refusal_text(posted, kKey), wrong_key) << key_script;
   }
 }
 

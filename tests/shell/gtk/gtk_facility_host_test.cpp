@@ -35,15 +35,18 @@ void settle(Done done) {
 }
 
 // Starts one desktop request and runs the main loop until it completes (at most ten seconds).
-// The request must not complete before it has returned (that would mean the main thread waited
-// for the desktop), and must complete exactly once.
+// Returns the failure text, or nothing on success. The request must not complete before it has
+// returned (that would mean the main thread waited for the desktop), and must complete exactly
+// once.
 template <typename Start>
 std::optional<std::string> request(Start start, bool refused_at_once = false) {
   int calls = 0;
   std::optional<std::string> result;
-  start([&calls, &result](std::optional<std::string> outcome) {
+  start([&calls, &result](Outcome<Done> outcome) {
     ++calls;
-    result = std::move(outcome);
+    if (auto* failure = std::get_if<Failure>(&outcome)) {
+      result = std::move(failure->text);
+    }
   });
   if (!refused_at_once) {
     EXPECT_EQ(calls, 0) << "completed before the request returned";

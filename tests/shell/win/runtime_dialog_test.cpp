@@ -84,8 +84,8 @@ struct ErrorCase {
 class SetupErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SetupErrors, NameTheFailureAfterTheFixedText) {
-  const SetupError error = webview_error(GetParam().result, "the web view's environment");
-  EXPECT_EQ(error.runtime_missing, GetParam().runtime_missing);
+  const Failure error = webview_error(GetParam().result, "the web view's environment");
+  EXPECT_EQ(error.kind == FailureKind::kRuntimeMissing, GetParam().runtime_missing);
   EXPECT_EQ(setup_failure_message(error), GetParam().message);
 }
 
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST(SetupErrors, AMissingLoaderIsAMissingRuntime) {
-  const SetupError error = loader_error(ERROR_MOD_NOT_FOUND);
-  EXPECT_TRUE(error.runtime_missing);
+  const Failure error = loader_error(ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(error.kind, FailureKind::kRuntimeMissing);
   EXPECT_EQ(setup_failure_message(error),
             "Failed to setup app: the WebView2 loader could not be loaded (error 126)");
 }

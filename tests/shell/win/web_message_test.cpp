@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "refusal_text.hpp"
 #include "shell/win/bridge_channel.hpp"
 
 namespace vexo::shell::win {
@@ -40,13 +41,13 @@ TEST_P(ReadsCalls, TakesIdNameAndArgumentsWhole) {
   ASSERT_TRUE(message.from_bridge);
   EXPECT_EQ(message.id, GetParam().expected.id);
   EXPECT_EQ(message.call.key, kKey);
-  EXPECT_FALSE(message.call.unreadable);
+  EXPECT_TRUE(succeeded(message.call.readable));
   ASSERT_TRUE(message.call.command);
   EXPECT_EQ(*message.call.command, GetParam().expected.command);
   ASSERT_TRUE(message.call.arguments);
   ASSERT_TRUE(std::holds_alternative<std::string>(*message.call.arguments));
   EXPECT_EQ(std::get<std::string>(*message.call.arguments), GetParam().expected.arguments);
-  EXPECT_FALSE(refusal_reason(message.call, kKey));
+  EXPECT_TRUE(succeeded(admit_call(message.call, kKey)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +87,7 @@ TEST_P(RefusesUnreadableParts, AnswersWithTheReason) {
   const WebMessage message = read_web_message(GetParam().text, kKey);
   ASSERT_TRUE(message.from_bridge);
   EXPECT_EQ(message.id, "5");
-  const auto refusal = refusal_reason(message.call, kKey);
+  const auto refusal = testing::refusal_text(message.call, kKey);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(*refusal, GetParam().refusal);
 }
