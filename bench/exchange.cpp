@@ -9,13 +9,9 @@
 // processor time of this whole process (every thread: the caller, the network thread, the
 // workers), as median and 99th percentile. With --invoke it then runs VEXO_INVOKE once per
 // command against ENDLESS-BASE, whose answers never end, and reports that process's peak
-// resident size. Prints one table (Markdown) and nothing else on standard output.
+// resident size (on Linux). Prints one table (Markdown) and nothing else on standard output. It
+// builds for Windows too, to compare the two requests under wine.
 #include <curl/curl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "process_probe.hpp"
 
 #include "commands/command_table.hpp"
 #include "service/service_endpoint.hpp"
@@ -48,20 +46,14 @@ struct Sample {
   double cpu_ms = 0;
 };
 
-double process_cpu_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 template <class Work>
 Sample measure(Work&& work, bool& ok) {
-  const double cpu_before = process_cpu_ms();
+  const double cpu_before = bench::process_cpu_ms();
   const auto wall_before = Clock::now();
   ok = work();
   Sample sample;
   sample.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - wall_before).count();
-  sample.cpu_ms = process_cpu_ms() - cpu_before;
+  sample.cpu_ms = bench::process_cpu_ms() - cpu_before;
   return sample;
 }
 
@@ -129,65 +121,6 @@ Stats stats(const std::vector<Sample>& samples) {
   }
   return {percentile(wall, 0.5), percentile(wall, 0.99), percentile(cpu, 0.5),
           percentile(cpu, 0.99)};
-}
-
-// Runs VEXO_INVOKE [--base BASE] COMMAND [ARGS] and waits at most `limit`; its peak resident
-// size in MiB and whether it ended by itself.
-struct ChildPeak {
-  double peak_mib = 0;
-  bool ended = false;
-  double seconds = 0;
-  std::string output;
-};
-
-ChildPeak peak_of(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
-  int out[2];
-  ChildPeak result;
-  if (pipe(out) != 0) {
-    return result;
-  }
-  const auto started = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-      argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  int status = 0;
-  rusage usage{};
-  while (true) {
-    const pid_t ended = wait4(child, &status, WNOHANG, &usage);
-    if (ended == child) {
-      result.ended = WIFEXITED(status);
-      break;
-    }
-    if (Clock::now() - started > limit) {
-      kill(child, SIGKILL);
-      wait4(child, &status, 0, &usage);
-      break;
-    }
-    usleep(20000);
-  }
-  result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  result.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  while (!result.output.empty() && result.output.back() == '\n') {
-    result.output.pop_back();
-  }
-  return result;
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -264,7 +197,7 @@ int main(int argc, char** argv) {
               c.wall_median / b.wall_median, c.wall_p99 / b.wall_p99, c.cpu_median / b.cpu_median,
               c.cpu_p99 / b.cpu_p99);
 
-  if (!options.invoke.empty() && !options.endless_base.empty()) {
+  if (!options.invoke.empty() && !options.endless_base.empty() && bench::kChildPeakMeasured) {
     std::printf("\nOne call that meets an endless body (vexo-invoke, whole process)\n\n");
     std::printf("| command | peak resident | ended | after | message |\n|---|---|---|---|---|\n");
     const std::string payload =
@@ -275,7 +208,7 @@ int main(int argc, char** argv) {
         {"generate_plan",
          {options.invoke, "--base", options.endless_base, "generate_plan", payload}}};
     for (const auto& [name, arguments] : runs) {
-      const ChildPeak peak = peak_of(arguments, std::chrono::seconds(15));
+      const bench::ChildPeak peak = bench::child_peak(arguments, std::chrono::seconds(15));
       std::printf("| %s | %.1f MiB | %s | %.1f s | %s |\n", name.c_str(), peak.peak_mib,
                   peak.ended ? "by itself" : "killed at the bench's 15 s", peak.seconds,
                   peak.output.substr(0, 80).c_str());
