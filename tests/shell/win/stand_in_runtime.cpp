@@ -1,9 +1,11 @@
 // Stands in for the WebView2 Runtime's EmbeddedBrowserWebView.dll, which the real loader finds
 // in EBWebView\x64 of the browser folder and hands the environment request to. It writes what
 // it was asked for (profile folder, browser arguments, extensions) to the file named by
-// VEXO_STAND_IN_RECORD, then refuses the environment with E_ACCESSDENIED through the
-// completion handler, as a runtime that cannot start would. No runtime runs under wine, so this
-// is how the start path beyond the loader is seen here.
+// VEXO_STAND_IN_RECORD, then fails as VEXO_STAND_IN_FAIL says: "environment" (the default)
+// refuses the environment with E_ACCESSDENIED through the completion handler, as a runtime that
+// cannot start would; "controller" answers with an environment whose controller request fails
+// with ERROR_INVALID_STATE. No runtime runs under wine, so this is how the start path beyond the
+// loader is seen here.
 #include <windows.h>
 
 #include <cstdio>
@@ -57,6 +59,63 @@ void record(PCWSTR profile_folder, IUnknown* options_object) {
   }
 }
 
+bool environment_variable_is(const wchar_t* name, const wchar_t* value) {
+  wchar_t text[32];
+  const DWORD length = GetEnvironmentVariableW(name, text, 32);
+  return length > 0 && length < 32 && lstrcmpW(text, value) == 0;
+}
+
+// An environment that exists but cannot make a web view.
+class FailingEnvironment final : public ICoreWebView2Environment {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_ICoreWebView2Environment)) {
+      *object = static_cast<ICoreWebView2Environment*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND /*parent*/, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+    if (done != nullptr) {
+      done->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
+      IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse** response) override {
+    *response = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override {
+    *version = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(
+      ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ULONG references_ = 1;
+};
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
@@ -64,7 +123,14 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         bool /*check_running_instance*/, int /*runtime_type*/, PCWSTR user_data_folder,
         IUnknown* options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
   record(user_data_folder, options);
-  if (done != nullptr) {
+  if (done == nullptr) {
+    return E_POINTER;
+  }
+  if (environment_variable_is(L"VEXO_STAND_IN_FAIL", L"controller")) {
+    auto* environment = new FailingEnvironment();
+    done->Invoke(S_OK, environment);
+    environment->Release();
+  } else {
     done->Invoke(E_ACCESSDENIED, nullptr);
   }
   return S_OK;
