@@ -6,13 +6,18 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # A release build is small and hardened: whole-program optimisation, sections nothing refers to
 # dropped at link time, checked libc calls, relocations resolved at start and then read-only.
+# MinGW's GCC 12 stops with an internal error in link-time optimisation of this code
+# (binds_to_current_def_p, on std::variant's visitors), so the Windows release keeps the
+# per-function sections without it; the static OpenSSL dominates its size either way.
 if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
-  include(CheckIPOSupported)
-  check_ipo_supported(RESULT vexo_ipo_supported OUTPUT vexo_ipo_output LANGUAGES C CXX)
-  if(NOT vexo_ipo_supported)
-    message(FATAL_ERROR "Link-time optimisation is not available: ${vexo_ipo_output}")
+  if(NOT WIN32)
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT vexo_ipo_supported OUTPUT vexo_ipo_output LANGUAGES C CXX)
+    if(NOT vexo_ipo_supported)
+      message(FATAL_ERROR "Link-time optimisation is not available: ${vexo_ipo_output}")
+    endif()
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
-  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(LINKER:--gc-sections LINKER:-O1)
   if(WIN32)
@@ -21,7 +26,9 @@ if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
     add_link_options(-s)
   else()
     add_compile_definitions(_FORTIFY_SOURCE=2)
-    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    # Relative relocations packed (DT_RELR, glibc 2.36): a few hundred bytes instead of 24 per
+    # pointer in read-only-after-relocation data.
+    add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,pack-relative-relocs)
   endif()
 endif()
 
