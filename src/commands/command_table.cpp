@@ -89,10 +89,10 @@ void answer_lost(const Call& call) noexcept {
 template <class Finish>
 void finish_on_worker(SharedCall call, Finish finish) {
   auto shared = std::make_shared<Finish>(std::move(finish));
-  const auto not_started = start_task(
+  const auto started = start_task(
       [call, shared] { call->answer((*shared)()); },
       [call](const std::string& what) { call->answer(failed_outcome("internal error: " + what)); });
-  if (!succeeded(not_started)) {
+  if (!succeeded(started)) {
     try {
       call->answer((*shared)());
     } catch (const std::exception& error) {
@@ -185,16 +185,16 @@ void dispatch(Call call, const std::shared_ptr<const ServiceEndpoint>& endpoint)
       return;
     }
     const CommandStart start = row.start;
-    Outcome<Done> not_started = Done{};
+    Outcome<Done> started = Done{};
     try {
-      not_started = start_task([start, owned, endpoint] { start(owned, *endpoint); },
-                               [owned](const std::string& what) {
-                                 owned->answer(failed_outcome("internal error: " + what));
-                               });
+      started = start_task([start, owned, endpoint] { start(owned, *endpoint); },
+                           [owned](const std::string& what) {
+                             owned->answer(failed_outcome("internal error: " + what));
+                           });
     } catch (const std::bad_alloc& error) {
-      not_started = Failure{error.what()};
+      started = Failure{error.what()};
     }
-    if (const auto* failure = std::get_if<Failure>(&not_started)) {
+    if (const auto* failure = std::get_if<Failure>(&started)) {
       // The call still ends exactly once, with the reason (or, without memory for it, when
       // `owned` goes).
       try {
