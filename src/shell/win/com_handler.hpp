@@ -4,44 +4,20 @@
 
 #include <objbase.h>
 
-#include <atomic>
-#include <exception>
 #include <functional>
 #include <utility>
 
+#include "shell/win/com_object.hpp"
 #include "shell/win/com_ptr.hpp"
 
 namespace vexo::shell::win {
 namespace detail {
 
 template <class Interface, class... Args>
-class ComHandler final : public Interface {
+class ComHandler final : public ComObject<Interface> {
  public:
   ComHandler(const IID& iid, std::function<HRESULT(Args...)> invoke)
       : iid_(iid), invoke_(std::move(invoke)) {}
-  ComHandler(const ComHandler&) = delete;
-  ComHandler& operator=(const ComHandler&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) {
-      return E_POINTER;
-    }
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
-      AddRef();
-      *out = static_cast<Interface*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
 
   // Nothing may unwind into the web view's code.
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
@@ -53,11 +29,15 @@ class ComHandler final : public Interface {
   }
 
  private:
-  ~ComHandler() = default;
+  ~ComHandler() override = default;
+
+  void* interface_for(REFIID iid) override {
+    return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_) ? static_cast<Interface*>(this)
+                                                                  : nullptr;
+  }
 
   const IID& iid_;
   std::function<HRESULT(Args...)> invoke_;
-  std::atomic<ULONG> references_{1};
 };
 
 // The handler class for an interface, from the parameters of its Invoke.

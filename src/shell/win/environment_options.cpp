@@ -1,7 +1,8 @@
 #include "shell/win/environment_options.hpp"
 
-#include <atomic>
 #include <utility>
+
+#include "shell/win/com_object.hpp"
 
 namespace vexo::shell::win {
 namespace {
@@ -12,36 +13,10 @@ namespace {
 #error "VEXO_WEBVIEW2_TARGET_VERSION must name the SDK's target runtime version"
 #endif
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions6 {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6> {
  public:
   explicit EnvironmentOptions(EnvironmentSettings settings) : settings_(std::move(settings)) {}
-  EnvironmentOptions(const EnvironmentOptions&) = delete;
-  EnvironmentOptions& operator=(const EnvironmentOptions&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) {
-      return E_POINTER;
-    }
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions6)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return co_task_copy(settings_.browser_arguments, value);
@@ -77,7 +52,17 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   }
 
  private:
-  ~EnvironmentOptions() = default;
+  ~EnvironmentOptions() override = default;
+
+  void* interface_for(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
+      return static_cast<ICoreWebView2EnvironmentOptions*>(this);
+    }
+    if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions6)) {
+      return static_cast<ICoreWebView2EnvironmentOptions6*>(this);
+    }
+    return nullptr;
+  }
 
   static HRESULT assign(std::wstring& field, LPCWSTR value) {
     field = value == nullptr ? L"" : value;
@@ -94,7 +79,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   EnvironmentSettings settings_;
   std::wstring language_;  // empty: the user's
   bool single_sign_on_ = false;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "WebView2.h"
+#include "shell/win/com_object.hpp"
 
 namespace {
 
@@ -66,28 +67,8 @@ bool environment_variable_is(const wchar_t* name, const wchar_t* value) {
 }
 
 // An environment that exists but cannot make a web view.
-class FailingEnvironment final : public ICoreWebView2Environment {
+class FailingEnvironment final : public vexo::shell::win::ComObject<ICoreWebView2Environment> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_ICoreWebView2Environment)) {
-      *object = static_cast<ICoreWebView2Environment*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND /*parent*/, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     if (done != nullptr) {
@@ -113,7 +94,13 @@ class FailingEnvironment final : public ICoreWebView2Environment {
   }
 
  private:
-  ULONG references_ = 1;
+  ~FailingEnvironment() override = default;
+
+  void* interface_for(REFIID iid) override {
+    return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2Environment)
+               ? static_cast<ICoreWebView2Environment*>(this)
+               : nullptr;
+  }
 };
 
 }  // namespace
