@@ -1,0 +1,124 @@
+// The stand-in runtime's door: the real WebView2Loader.dll finds this library as
+// EBWebView\x64\EmbeddedBrowserWebView.dll in the browser folder and hands it the environment
+// request. The request is written to the record file (VEXO_STAND_IN_RECORD) for the tests. Then
+// VEXO_STAND_IN_FAIL can make the runtime fail as one that cannot start would ("environment":
+// E_ACCESSDENIED through the completion handler; "controller": an environment whose web view
+// cannot be made). Otherwise the environment talks to the helper that VEXO_WEBVIEW2_STAND_IN
+// names (127.0.0.1:PORT), which shows the page in Chromium.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "environment.hpp"
+#include "json_fields.hpp"
+
+namespace vexo::stand_in {
+namespace {
+
+std::string environment_variable(const wchar_t* name) {
+  wchar_t value[512];
+  const DWORD length = GetEnvironmentVariableW(name, value, 512);
+  return length > 0 && length < 512 ? narrow(std::wstring_view(value, length)) : std::string();
+}
+
+void record_request(PCWSTR profile_folder, IUnknown* options_object) {
+  record_line("profile folder: " +
+              (profile_folder == nullptr ? std::string("(none)") : narrow(profile_folder)));
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (options_object == nullptr ||
+      FAILED(options_object->QueryInterface(IID_ICoreWebView2EnvironmentOptions,
+                                            reinterpret_cast<void**>(options.put())))) {
+    return;
+  }
+  LPWSTR arguments = nullptr;
+  if (SUCCEEDED(options->get_AdditionalBrowserArguments(&arguments))) {
+    record_line("browser arguments: " + (arguments == nullptr ? std::string() : narrow(arguments)));
+    CoTaskMemFree(arguments);
+  }
+  const auto extensions =
+      options.query<ICoreWebView2EnvironmentOptions6>(IID_ICoreWebView2EnvironmentOptions6);
+  BOOL enabled = TRUE;
+  if (extensions && SUCCEEDED(extensions->get_AreBrowserExtensionsEnabled(&enabled))) {
+    record_line(std::string("browser extensions: ") + (enabled ? "on" : "off"));
+  }
+}
+
+// An environment that exists but cannot make a web view.
+class FailingEnvironment final : public ComObject<StubICoreWebView2Environment> {
+ public:
+  explicit FailingEnvironment(UiQueue* queue) : queue_(queue) {}
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+    if (done == nullptr) {
+      return E_POINTER;
+    }
+    auto held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(done);
+    queue_->post([held] { held->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr); });
+    return S_OK;
+  }
+
+ private:
+  ~FailingEnvironment() override = default;
+  void* interface_for(REFIID iid) override {
+    return answer_for<ICoreWebView2Environment>(this, iid, {&IID_ICoreWebView2Environment});
+  }
+  UiQueue* queue_;
+};
+
+HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  UiQueue* queue = UiQueue::create();
+  if (queue == nullptr) {
+    return E_FAIL;
+  }
+  auto held = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
+  const std::string failing = environment_variable(L"VEXO_STAND_IN_FAIL");
+  if (failing == "environment") {
+    queue->post([held] { held->Invoke(E_ACCESSDENIED, nullptr); });
+    return S_OK;
+  }
+  if (failing == "controller") {
+    const auto environment = ComPtr<FailingEnvironment>::adopt(new FailingEnvironment(queue));
+    queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
+    return S_OK;
+  }
+  const std::string address = environment_variable(L"VEXO_WEBVIEW2_STAND_IN");
+  auto route = std::make_shared<EventRoute>();
+  std::string error = "VEXO_WEBVIEW2_STAND_IN names no helper";
+  // The helper's events reach the UI thread in the order they came, each on a turn of its own.
+  auto link = address.empty() ? nullptr
+                              : HelperLink::connect(
+                                    address,
+                                    [queue, route](nlohmann::json event) {
+                                      queue->post([route, event = std::move(event)] {
+                                        if (route->to) {
+                                          route->to(event);
+                                        }
+                                      });
+                                    },
+                                    error);
+  if (!link) {
+    std::fprintf(stderr, "stand-in runtime: %s\n", error.c_str());
+    queue->post([held] { held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
+    return S_OK;
+  }
+  const auto environment =
+      ComPtr<Environment>::adopt(new Environment(queue, std::move(link), std::move(route)));
+  queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
+  return S_OK;
+}
+
+}  // namespace
+}  // namespace vexo::stand_in
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool /*check_running_instance*/, int /*runtime_type*/, PCWSTR user_data_folder,
+        IUnknown* options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  vexo::stand_in::record_request(user_data_folder, options);
+  if (done == nullptr) {
+    return E_POINTER;
+  }
+  return vexo::stand_in::create_environment(done);
+}

@@ -1,0 +1,70 @@
+// The web view's settings as the app puts them. Each value the app sets is written to the record
+// file (VEXO_STAND_IN_RECORD), so the tests see the settings as the runtime receives them;
+// the web-message switch is honoured.
+#pragma once
+
+#include <string>
+
+#include "event_args.hpp"
+
+namespace vexo::stand_in {
+
+class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiBound {
+ public:
+  Settings(UiQueue* queue, std::shared_ptr<Lifetime> lifetime)
+      : UiBound(queue, std::move(lifetime)) {}
+  bool web_messages() const { return web_messages_; }
+
+#define STAND_IN_SETTING(Name, field)                                         \
+  HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {                \
+    STAND_IN_GUARD();                                                         \
+    STAND_IN_OUT(value);                                                      \
+    *value = field;                                                           \
+    return S_OK;                                                              \
+  }                                                                           \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {                 \
+    STAND_IN_GUARD();                                                         \
+    field = value != FALSE;                                                   \
+    record_line(std::string("setting " #Name ": ") + (field ? "on" : "off")); \
+    return S_OK;                                                              \
+  }
+  STAND_IN_SETTING(IsScriptEnabled, scripts_)
+  STAND_IN_SETTING(IsWebMessageEnabled, web_messages_)
+  STAND_IN_SETTING(AreDefaultScriptDialogsEnabled, dialogs_)
+  STAND_IN_SETTING(IsStatusBarEnabled, status_bar_)
+  STAND_IN_SETTING(AreDevToolsEnabled, dev_tools_)
+  STAND_IN_SETTING(AreDefaultContextMenusEnabled, context_menus_)
+  STAND_IN_SETTING(AreHostObjectsAllowed, host_objects_)
+  STAND_IN_SETTING(IsZoomControlEnabled, zoom_control_)
+  STAND_IN_SETTING(IsBuiltInErrorPageEnabled, error_page_)
+  STAND_IN_SETTING(AreBrowserAcceleratorKeysEnabled, accelerator_keys_)
+  STAND_IN_SETTING(IsPasswordAutosaveEnabled, password_autosave_)
+  STAND_IN_SETTING(IsGeneralAutofillEnabled, autofill_)
+  STAND_IN_SETTING(IsPinchZoomEnabled, pinch_zoom_)
+#undef STAND_IN_SETTING
+
+ private:
+  ~Settings() override = default;
+  void* interface_for(REFIID iid) override {
+    return answer_for<ICoreWebView2Settings5>(
+        this, iid,
+        {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3,
+         &IID_ICoreWebView2Settings4, &IID_ICoreWebView2Settings5});
+  }
+  // The runtime's defaults.
+  bool scripts_ = true;
+  bool web_messages_ = true;
+  bool dialogs_ = true;
+  bool status_bar_ = true;
+  bool dev_tools_ = true;
+  bool context_menus_ = true;
+  bool host_objects_ = true;
+  bool zoom_control_ = true;
+  bool error_page_ = true;
+  bool accelerator_keys_ = true;
+  bool password_autosave_ = false;
+  bool autofill_ = true;
+  bool pinch_zoom_ = true;
+};
+
+}  // namespace vexo::stand_in

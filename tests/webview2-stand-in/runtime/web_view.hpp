@@ -1,0 +1,125 @@
+// ICoreWebView2 (to _4) of the stand-in: the members the backend calls, forwarded to the helper
+// as ops, and the helper's events raised as WebView2 raises them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "event_args.hpp"
+#include "event_source.hpp"
+#include "helper_link.hpp"
+#include "settings.hpp"
+#include "web_resource.hpp"
+
+namespace vexo::stand_in {
+
+class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
+ public:
+  WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime, std::shared_ptr<HelperLink> link);
+
+  // One event of the helper, on the UI thread.
+  void handle(const nlohmann::json& event);
+  // From the controller.
+  void close();
+  const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override;
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE
+  RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+
+#define STAND_IN_EVENT(Name, Handler, source)                                                      \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    STAND_IN_GUARD();                                                                              \
+    return source.add(handler, token);                                                             \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    STAND_IN_GUARD();                                                                              \
+    return source.remove(token);                                                                   \
+  }
+  STAND_IN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                 navigation_starting_)
+  STAND_IN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                 frame_navigation_starting_)
+  STAND_IN_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, content_loading_)
+  STAND_IN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler, dom_content_loaded_)
+  STAND_IN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler,
+                 navigation_completed_)
+  STAND_IN_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler,
+                 web_message_received_)
+  STAND_IN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
+                 web_resource_requested_)
+  STAND_IN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler,
+                 new_window_requested_)
+  STAND_IN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
+                 permission_requested_)
+  STAND_IN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, process_failed_)
+  STAND_IN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_)
+#undef STAND_IN_EVENT
+
+ private:
+  ~WebView() override = default;
+  void* interface_for(REFIID iid) override {
+    return answer_for<ICoreWebView2_4>(
+        this, iid,
+        {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4});
+  }
+  ICoreWebView2* self() {
+    return this;
+  }
+  void send(nlohmann::json op) const {
+    link_->send(op);
+  }
+
+  void on_script_added(const nlohmann::json& event);
+  void on_request(const nlohmann::json& event);
+  void on_content_loading(const nlohmann::json& event);
+  void on_navigation_completed(const nlohmann::json& event);
+  void on_message(const nlohmann::json& event);
+  void on_new_window(const nlohmann::json& event);
+  void on_permission(const nlohmann::json& event);
+  void on_download(const nlohmann::json& event);
+  void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  void complete_navigation(std::uint64_t id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
+
+  std::shared_ptr<Lifetime> lifetime_;
+  std::shared_ptr<HelperLink> link_;
+  ComPtr<Settings> settings_;
+  std::string source_ = "about:blank";
+  std::uint64_t last_navigation_ = 0;
+  std::optional<std::uint64_t> top_navigation_;
+  std::int64_t last_script_ = 0;
+  std::map<std::int64_t, ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>
+      scripts_waiting_;
+  std::vector<ResourceFilter> filters_;
+
+  EventSource<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  EventSource<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
+  EventSource<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  EventSource<ICoreWebView2DOMContentLoadedEventHandler> dom_content_loaded_;
+  EventSource<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
+  EventSource<ICoreWebView2WebMessageReceivedEventHandler> web_message_received_;
+  EventSource<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
+  EventSource<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
+  EventSource<ICoreWebView2PermissionRequestedEventHandler> permission_requested_;
+  EventSource<ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  EventSource<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+};
+
+}  // namespace vexo::stand_in
