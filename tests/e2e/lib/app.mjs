@@ -2,11 +2,12 @@
 // window around it (size, screenshots). The harness (tests/e2e/run) provides the environment:
 // VEXO_E2E_DRIVER (WebKitWebDriver address), VEXO_E2E_APP (the executable), VEXO_E2E_ARTIFACTS
 // (screenshot folder) and DISPLAY.
-import { execFile } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
+import { execFile, spawn } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
+import { onWindows } from './backend.mjs';
 import { WebDriver } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -42,6 +43,7 @@ export class AppSession {
   // (the driver starts it with the driver's own environment, so /usr/bin/env sets them).
   // `exitStatusFile`, when given, receives the application's exit status once it has ended.
   static async start({ env = {}, exitStatusFile } = {}) {
+    if (onWindows) return AppSession.startOnWindows({ env, exitStatusFile });
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
     const assignments = Object.entries(env).map(([name, value]) => `${name}=${value}`);
     let binaryOptions = assignments.length
@@ -64,8 +66,36 @@ export class AppSession {
     return app;
   }
 
-  constructor(session) {
+  // The Windows program under wine, through tests/windows/run-with-stand-in, with chromedriver
+  // attached to the stand-in's Chromium once the page has loaded.
+  static async startOnWindows({ env, exitStatusFile }) {
+    const runner = spawn(required('VEXO_E2E_RUN_WITH_STAND_IN'), [required('VEXO_E2E_APP')], {
+      env: { ...process.env, ...env },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const exited = new Promise((resolve) => runner.on('exit', (code, signal) => resolve(code ?? signal)));
+    if (exitStatusFile) {
+      exited.then((status) => writeFile(exitStatusFile, `${status}\n`));
+    }
+    let output = '';
+    runner.stdout.on('data', (chunk) => { output += chunk; });
+    const address = await waitFor(() => /^DevTools (\S+)$/m.exec(output)?.[1] ?? runner.exitCode !== null,
+                                  { timeoutMs: 120_000 });
+    if (typeof address !== 'string') {
+      runner.kill('SIGTERM');
+      throw new Error(`the Windows program did not show its page: ${output}`);
+    }
+    const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
+    const session = await driver.newSession({ 'goog:chromeOptions': { debuggerAddress: address } });
+    await session.setTimeouts({ script: 30_000 });
+    const app = new AppSession(session, { runner, exited });
+    await waitFor(async () => (await app.execute('return document.readyState')) === 'complete');
+    return app;
+  }
+
+  constructor(session, program) {
     this.session = session;
+    this.program = program;
   }
 
   execute(body, ...args) {
@@ -133,7 +163,10 @@ export class AppSession {
 
   // The X window of the application (the visible top-level titled "Kelvaro").
   async windowId() {
-    const ids = await x11('xdotool', ['search', '--onlyvisible', '--name', '^Kelvaro$']);
+    // Under wine the stand-in's Chromium window carries the page's title too; the program's own
+    // window is known by its class.
+    const search = onWindows ? ['--class', 'vexo-client.exe'] : ['--name', '^Kelvaro$'];
+    const ids = await x11('xdotool', ['search', '--onlyvisible', ...search]);
     const id = ids.split('\n').filter(Boolean).pop();
     if (!id) throw new Error('no visible Kelvaro window');
     return id;
@@ -174,6 +207,12 @@ export class AppSession {
   // window has gone, so that the next session cannot meet it.
   async close() {
     await this.session.delete();
+    if (this.program) {
+      // Deleting a chromedriver session leaves the browser; the runner ends the program with it.
+      this.program.runner.kill('SIGTERM');
+      await this.program.exited;
+      return;
+    }
     await waitFor(async () => !(await kelvaroWindowExists()), { timeoutMs: 10_000 });
   }
 }
@@ -181,7 +220,8 @@ export class AppSession {
 // True while a visible window titled "Kelvaro" exists.
 export async function kelvaroWindowExists() {
   try {
-    const ids = await x11('xdotool', ['search', '--onlyvisible', '--name', '^Kelvaro$']);
+    const search = onWindows ? ['--class', 'vexo-client.exe'] : ['--name', '^Kelvaro$'];
+    const ids = await x11('xdotool', ['search', '--onlyvisible', ...search]);
     return ids.length > 0;
   } catch {
     return false;  // xdotool exits 1 when nothing matches

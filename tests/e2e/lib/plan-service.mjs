@@ -21,7 +21,11 @@ export class PlanService {
     const child = spawn(
       required('VEXO_E2E_PLAN_SERVICE'),
       ['--port', base.port, '--pdf-port', '0', '--latest', latest,
-       '--plan-delay-ms', String(planDelayMs)],
+       '--plan-delay-ms', String(planDelayMs),
+       // The certificate of the build under test, where its folder is not the service's own.
+       ...(process.env.VEXO_E2E_SERVICE_CERT
+         ? ['--cert', process.env.VEXO_E2E_SERVICE_CERT, '--key', process.env.VEXO_E2E_SERVICE_KEY]
+         : [])],
       { stdio: ['ignore', 'pipe', 'pipe'] },
     );
     let output = '';

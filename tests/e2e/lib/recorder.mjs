@@ -27,7 +27,9 @@ export async function installRecorder({ schemes = ['http', 'https'] } = {}) {
   const systemDirs = process.env.XDG_DATA_DIRS || '/usr/local/share:/usr/share';
   return {
     folder,
-    env: { XDG_DATA_DIRS: `${folder}:${systemDirs}`, XDG_CONFIG_HOME: folder },
+    // GIO's handlers for the Linux window; BROWSER for wine's winebrowser, which the Windows
+    // program's shell opener reaches (tests/windows/run-with-stand-in puts it into the prefix).
+    env: { XDG_DATA_DIRS: `${folder}:${systemDirs}`, XDG_CONFIG_HOME: folder, BROWSER: script },
     async opened() {
       try {
         return (await readFile(record, 'utf8')).split('\n').filter(Boolean);

@@ -3,6 +3,7 @@
 
 import { join } from 'node:path';
 import { ChromiumProcess } from './chromium-process.mjs';
+import { X11Embedding } from './x11-embedding.mjs';
 import { PageSession } from './page-session.mjs';
 
 export class BrowserHost {
@@ -58,7 +59,7 @@ export class BrowserHost {
     return this.#session.handleOp(op);
   }
 
-  async #open({ scale = 1 }) {
+  async #open({ scale = 1, xid }) {
     if (this.#session) {
       this.#emit({ ev: 'opened', error: 'the page is already open' });
       return;
@@ -71,6 +72,7 @@ export class BrowserHost {
         pipe: chromium.pipe,
         targetId,
         scale,
+        embedding: Number.isInteger(xid) && xid > 0 ? new X11Embedding(xid, chromium.pid) : null,
         downloadPath: join(chromium.profileDir, 'downloads'),
         emit: (event) => this.#emit(event),
         onLoaded: (url) => this.#print(`loaded ${url}`),

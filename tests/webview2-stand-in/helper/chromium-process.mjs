@@ -3,7 +3,7 @@
 
 import { spawn } from 'node:child_process';
 import { createWriteStream } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { CdpPipe } from './cdp-pipe.mjs';
@@ -47,6 +47,9 @@ export class ChromiumProcess {
 
   async #launch({ executable, headless, logPath }) {
     this.profileDir = await mkdtemp(join(tmpdir(), 'kelvaro-stand-in-'));
+    // No offer to translate the page's Chinese: the real runtime shows none either.
+    await mkdir(join(this.profileDir, 'Default'));
+    await writeFile(join(this.profileDir, 'Default', 'Preferences'), '{"translate":{"enabled":false}}');
     const args = [
       `--user-data-dir=${this.profileDir}`,
       '--no-sandbox',
@@ -60,7 +63,9 @@ export class ChromiumProcess {
       '--no-default-browser-check',
       // Without it, a window.open made outside a user gesture never reaches the DLL.
       '--disable-popup-blocking',
-      '--app=about:blank',
+      '--test-type',
+      '--disable-features=Translate,MediaRouter,OptimizationHints',
+      '--app=data:text/html,',
       // Headless ignores --app and would open its new-tab page instead.
       ...(headless ? ['--headless=new', 'about:blank'] : []),
     ];

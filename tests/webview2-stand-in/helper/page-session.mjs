@@ -27,6 +27,7 @@ function randomName(prefix) {
 
 export class PageSession {
   #pipe;
+  #embedding = null;
   #emit;
   #onLoaded;
   targetId;
@@ -47,8 +48,9 @@ export class PageSession {
   };
 
   // Attaches to targetId and sets the page up; resolves once the shim is in place.
-  static async attach({ pipe, targetId, scale, downloadPath, emit, onLoaded }) {
+  static async attach({ pipe, targetId, scale, embedding, downloadPath, emit, onLoaded }) {
     const session = new PageSession(pipe, targetId, emit, onLoaded);
+    session.#embedding = embedding;
     try {
       await session.#setUp(scale, downloadPath);
     } catch (error) {
@@ -254,7 +256,7 @@ export class PageSession {
     );
   }
 
-  #setBounds({ width, height, scale = 1, screenX, screenY }) {
+  #setBounds({ width, height, scale = 1, x, y, screenX, screenY }) {
     if (![width, height, scale].every((value) => Number.isFinite(value) && value > 0)) {
       process.stderr.write('bounds: width, height and scale must be positive numbers; ignored\n');
       return;
@@ -265,7 +267,9 @@ export class PageSession {
       deviceScaleFactor: scale,
       mobile: false,
     });
-    if (Number.isFinite(screenX) && Number.isFinite(screenY)) {
+    if (this.#embedding) {
+      this.#embedding.place({ x, y, width, height });
+    } else if (Number.isFinite(screenX) && Number.isFinite(screenY)) {
       this.#setWindowBounds({ left: Math.round(screenX), top: Math.round(screenY), width: Math.round(width), height: Math.round(height) });
     }
   }
@@ -281,6 +285,10 @@ export class PageSession {
   // without freezing the page.
   #setVisible({ value }) {
     this.#fireAndReport('visible', 'Emulation.setFocusEmulationEnabled', { enabled: Boolean(value) });
+    if (this.#embedding) {
+      this.#embedding.show(Boolean(value));
+      return;
+    }
     this.#pipe
       .send('Browser.getWindowForTarget', { targetId: this.targetId })
       .then(({ windowId }) =>

@@ -85,6 +85,8 @@ void Controller::send_bounds() const {
                {"width", bounds_.right - bounds_.left},
                {"height", bounds_.bottom - bounds_.top},
                {"scale", scale},
+               {"x", bounds_.left},
+               {"y", bounds_.top},
                {"screenX", corner.x},
                {"screenY", corner.y}});
 }

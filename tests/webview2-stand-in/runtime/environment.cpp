@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "json_fields.hpp"
@@ -48,7 +49,12 @@ HRESULT Environment::CreateCoreWebView2Controller(
   creating_ = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(done);
   SetWindowSubclass(parent, &watch_parent, kWatchId, reinterpret_cast<DWORD_PTR>(this));
   const UINT dpi = GetDpiForWindow(parent);
-  link_->send({{"op", "open"}, {"scale", dpi > 0 ? dpi / 96.0 : 1.0}});
+  nlohmann::json open{{"op", "open"}, {"scale", dpi > 0 ? dpi / 96.0 : 1.0}};
+  // Wine keeps the X window of each top-level window here; the helper puts Chromium inside it.
+  if (const auto xid = reinterpret_cast<std::uintptr_t>(GetPropW(parent, L"__wine_x11_whole_window"))) {
+    open["xid"] = xid;
+  }
+  link_->send(open);
   return S_OK;
 }
 
