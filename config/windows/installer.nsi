@@ -11,9 +11,16 @@
 ; web view's profile (%LOCALAPPDATA%\com.traskel.vexo) stays.
 ; LOADER is the WebView2 loader that the program loads from its own folder at run time; it is
 ; installed beside the program when given.
+; SIGN_UNINSTALLER is a command that signs the uninstaller, named by %1, after makensis has made it
+; and before it is packed, so that the uninstaller written at installation carries the signature.
 
 !ifndef VERSION | EXE | ICON | OUTFILE
   !error "give -DVERSION=X.Y.Z -DEXE=FILE -DICON=FILE -DOUTFILE=FILE (see scripts/package-windows)"
+!endif
+
+!ifdef SIGN_UNINSTALLER
+  ; "= 0": the compilation stops when signing fails.
+  !uninstfinalize '${SIGN_UNINSTALLER}' = 0
 !endif
 
 Unicode true

@@ -1,0 +1,144 @@
+# Shared by the installer checks of tests/windows/installer (sourced, not run): a scratch folder,
+# a wine prefix of its own with a persistent wineserver and windows on an Xvfb display with
+# openbox, the ok/FAILED reporting, and reading wine's registry and processes. Everything started
+# here is stopped at exit, by PID; every wait is bounded.
+# The sourcing script sets suite (the prefix of its lines) before sourcing.
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vexo-windows-$suite.XXXXXX")
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko offers, and no menu entries written into the (scratch) home for the shortcut.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+# The installers then speak English, whose texts the checks read.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE WAYLAND_DISPLAY
+mkdir -p "$HOME"
+pids=()
+wineserver_started=false
+cleanup() {
+  local pid
+  if $wineserver_started; then timeout 30 wineserver -k >/dev/null 2>&1; fi
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+failures=0
+check() {
+  local name=$1; shift
+  if "$@" >"$work/out" 2>&1; then
+    echo "$suite: ok: $name"
+  else
+    echo "$suite: FAILED: $name"; sed 's/^/  /' "$work/out"; failures=$((failures + 1))
+  fi
+}
+note() { echo "$suite: $*"; }
+die() { echo "$suite: $*" >&2; exit 1; }
+finish() {
+  if ((failures)); then
+    echo "$suite: $failures check(s) failed"
+    exit 1
+  fi
+  echo "$suite: every check passed"
+}
+wait_until() {
+  local tenths=$1; shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+run_wine() { timeout 180 wine "$@"; }
+project_version() {
+  sed -n 's/^project([^)]*VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
+# The display with its window manager, then the prefix (wine takes its desktop's size from the
+# display it first meets) and its persistent wineserver.
+start_wine() {
+  local display_fd
+  exec {display_fd}>"$work/display"
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  exec {display_fd}>&-
+  wait_until 300 test -s "$work/display" || { cat "$work/xvfb.log" >&2; die "Xvfb did not start"; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  mkdir -p "$WINEPREFIX"
+  wineserver -p || die "wineserver did not start"
+  wineserver_started=true
+  timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 ||
+    { cat "$work/wineboot.log" >&2; die "the wine prefix could not be made"; }
+}
+
+# Windows' own names of the folders, and where they are here.
+windows_folder() { run_wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# Lines "name<TAB>type<TAB>data" of a registry key; fails when the key is missing.
+registry_values() {
+  local out
+  out=$(run_wine reg query "$1" 2>/dev/null) || return 1
+  tr -d '\r' <<<"$out" | sed -n 's/^    \([^ ]*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1\t\2\t\3/p'
+}
+# Command lines of the processes that run in the prefix, one a line: wine shows a Windows
+# program's command line as its process's, and the Unix programs wine starts (the browser) carry
+# the prefix in their environment too.
+prefix_processes() {
+  local process
+  for process in /proc/[0-9]*; do
+    tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' ' ' <"$process/cmdline" 2>/dev/null && echo
+  done
+}
+# Every Windows program started in the prefix has ended; wine's own services (system32) stay as
+# long as the wineserver does.
+no_program_runs() {
+  local command
+  while IFS= read -r command; do
+    [[ $command =~ ^[A-Za-z]:\\ && ${command,,} != c:\\windows\\system32\\* ]] &&
+      { echo "still running: $command"; return 1; }
+  done < <(prefix_processes)
+  return 0
+}
+# The NSIS uninstaller hands over to a copy of itself in the temporary folder; run as Windows
+# runs the entry's QuietUninstallString (a quoted path and its arguments), the copy is waited for.
+run_quiet_uninstall_string() {
+  local quiet=$1 program arguments
+  [[ $quiet =~ ^\"([^\"]+)\"\ ?(.*)$ ]] || { echo "QuietUninstallString is '$quiet'"; return 1; }
+  program=${BASH_REMATCH[1]}
+  read -r -a arguments <<<"${BASH_REMATCH[2]}"
+  run_wine "$program" "${arguments[@]}" || return 1
+  wait_until 1200 no_program_runs || { echo "the uninstaller was still running after 120 s"; return 1; }
+}
+# "target<TAB>…", "working_dir<TAB>…", "icon<TAB>…", "app_id<TAB>…" of a shortcut.
+read_shortcut() { /usr/bin/python3 "$root/tests/windows/installer/read_shortcut.py" "$1"; }
+
+# A throwaway certificate authority and a code-signing certificate issued by it, in DIR:
+# ca.pem, and signing.p12 (key and certificate) whose password is $2.
+make_throwaway_certificates() {
+  local dir=$1 password=$2
+  mkdir -p "$dir"
+  printf '%s\n' '[leaf]' 'basicConstraints=critical,CA:FALSE' 'keyUsage=critical,digitalSignature' \
+    'extendedKeyUsage=codeSigning' 'subjectKeyIdentifier=hash' 'authorityKeyIdentifier=keyid' \
+    >"$dir/leaf.cnf"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$dir/ca.key" -out "$dir/ca.pem" -days 2 \
+    -subj "/CN=Kelvaro test CA" -addext basicConstraints=critical,CA:TRUE \
+    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null &&
+    openssl req -newkey rsa:2048 -nodes -keyout "$dir/signing.key" -out "$dir/signing.csr" \
+      -subj "/CN=Traskel/O=Traskel" 2>/dev/null &&
+    openssl x509 -req -in "$dir/signing.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
+      -CAcreateserial -days 2 -extfile "$dir/leaf.cnf" -extensions leaf \
+      -out "$dir/signing.pem" 2>/dev/null &&
+    openssl pkcs12 -export -inkey "$dir/signing.key" -in "$dir/signing.pem" \
+      -certfile "$dir/ca.pem" -passout "file:"<(printf '%s' "$password") -out "$dir/signing.p12"
+}
+# The file carries an Authenticode signature that chains to the throwaway CA in DIR.
+signature_verifies() {
+  osslsigncode verify -CAfile "$2/ca.pem" -in "$1" 2>&1 | tail -n 3
+  [[ ${PIPESTATUS[0]} -eq 0 ]]
+}
