@@ -6,6 +6,7 @@ import { rm } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { AppSession, sleep, waitFor } from './lib/app.mjs';
+import { ORIGIN } from './lib/backend.mjs';
 import { installRecorder } from './lib/recorder.mjs';
 
 describe('page permissions and the URL opener', () => {
@@ -107,7 +108,7 @@ describe('page permissions and the URL opener', () => {
     assert.equal(prevented, true);
     await check();
     assert.deepEqual(await app.execute('return [location.origin, location.pathname]'), [
-      'vexo://localhost',
+      ORIGIN,
       '/index.html',
     ]);
   });

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { AppSession, kelvaroWindowExists, sleep, waitFor } from './lib/app.mjs';
+import { ORIGIN, RAW_POST, onWindows, skipOn } from './lib/backend.mjs';
 
 describe('the Kelvaro window', () => {
   let app;
@@ -19,7 +20,7 @@ describe('the Kelvaro window', () => {
     assert.equal(await app.windowName(), 'Kelvaro');
     assert.deepEqual(await app.innerSize(), [1180, 780]);
     const location = await app.execute('return [location.origin, location.pathname]');
-    assert.deepEqual(location, ['vexo://localhost', '/index.html']);
+    assert.deepEqual(location, [ORIGIN, '/index.html']);
     await app.screenshot('main-window');
   });
 
@@ -42,12 +43,12 @@ describe('the Kelvaro window', () => {
         rendered: document.body.innerText.trim().length,
       }), (e) => done({ error: String(e) }));`);
     assert.equal(loaded.error, undefined);
-    for (const url of loaded.urls) assert.match(url, /^vexo:\/\/localhost\//);
+    for (const url of loaded.urls) assert.ok(url.startsWith(`${ORIGIN}/`), url);
     const types = ['text/javascript', 'text/css', 'image/svg+xml'];
     loaded.files.forEach((file, i) => {
       assert.equal(file.status, 200, loaded.urls[i]);
       assert.equal(file.type, types[i], loaded.urls[i]);
-      assert.equal(file.acao, 'vexo://localhost');
+      assert.equal(file.acao, ORIGIN);
       assert.equal(file.csp, null);
       assert.ok(file.size > 0);
     });
@@ -91,17 +92,24 @@ describe('the Kelvaro window', () => {
   test('calls without the bridge key are refused', async () => {
     const answers = await app.executeAsync(`
       const done = arguments[arguments.length - 1];
-      const handler = window.webkit.messageHandlers.vexo;
-      const post = (message) => handler.postMessage(message).then((r) => r, (e) => 'error: ' + e);
+      ${RAW_POST}
+      const replies = [];
+      window.chrome?.webview?.addEventListener('message', (event) => replies.push(event.data));
       Promise.all([
         post({ key: 'guess', command: 'fetch_version', args: '{}' }),
         post({ command: 'fetch_version', args: '{}' }),
         post('fetch_version'),
-      ]).then(done);`);
-    for (const answer of answers) {
-      assert.deepEqual(JSON.parse(answer), {
-        err: 'call refused: it does not carry the bridge key',
-      });
+        post('1 j13 fetch_version{}'),
+      ]).then((answers) => setTimeout(() => done({ answers, replies }), 1000));`);
+    if (onWindows) {
+      // A web message without the key is not even read: no reply reaches the page.
+      assert.deepEqual(answers.replies, []);
+    } else {
+      for (const answer of answers.answers) {
+        assert.deepEqual(JSON.parse(answer), {
+          err: 'call refused: it does not carry the bridge key',
+        });
+      }
     }
     // The bridge object cannot be replaced by the page.
     const replaced = await app.execute(`
@@ -145,8 +153,13 @@ describe('the Kelvaro window', () => {
   test('navigation away from the private origin is refused', async () => {
     await app.execute(`location.href = 'https://127.0.0.1:9/elsewhere'; return null;`);
     await sleep(1000);
-    assert.equal(await app.execute('return location.origin'), 'vexo://localhost');
-    assert.equal(await app.execute(`return window.open('https://127.0.0.1:9/') === null`), true);
+    assert.equal(await app.execute('return location.origin'), ORIGIN);
+    const opened = await app.execute(`const w = window.open('https://127.0.0.1:9/');
+      return w === null ? 'null' : 'a window object';`);
+    // WebView2 hands the page a window object even when the app handles the request without a
+    // new window; nothing opens either way.
+    assert.equal(opened, onWindows ? 'a window object' : 'null');
+    assert.equal(await app.execute('return location.origin'), ORIGIN);
   });
 
   test('resizing from outside stops at 940 x 640 and grows freely above', async () => {
@@ -165,7 +178,7 @@ describe('the Kelvaro window', () => {
     await app.screenshot('resized-window');
   });
 
-  test('ending the session closes the window', async () => {
+  test('ending the session closes the window', skipOn('windows', 'the WebKit automation session owns the window there; chromedriver attaches to the stand-in\'s browser instead'), async () => {
     await app.close();
     app = undefined;
     const gone = await waitFor(async () => !(await kelvaroWindowExists()), { timeoutMs: 10_000 });

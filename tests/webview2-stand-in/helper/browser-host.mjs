@@ -72,7 +72,9 @@ export class BrowserHost {
         pipe: chromium.pipe,
         targetId,
         scale,
-        embedding: Number.isInteger(xid) && xid > 0 ? new X11Embedding(xid, chromium.pid) : null,
+        // A headless Chromium has no window to put anywhere.
+        embedding:
+          !this.#options.headless && Number.isInteger(xid) && xid > 0 ? new X11Embedding(xid, chromium.pid) : null,
         downloadPath: join(chromium.profileDir, 'downloads'),
         emit: (event) => this.#emit(event),
         onLoaded: (url) => this.#print(`loaded ${url}`),
