@@ -28,11 +28,22 @@ describe('frames and the shell', () => {
         const [name, src] = frames[i];
         const frame = document.createElement('iframe');
         if (src) frame.src = src; else frame.srcdoc = '<p>frame</p>';
-        frame.onload = () => {
+        // A frame the navigation lock stops never loads; it gets nothing either.
+        let looked = false;
+        const look = () => {
+          if (looked) return;
+          looked = true;
           const w = frame.contentWindow;
-          const result = { name, bridge: typeof w.__VEXO__ };
-          // A frame that copies the top document's posting path still gets no answer.
-          const transport = w.chrome && w.chrome.webview;
+          let bridge = 'undefined';
+          let transport = null;
+          try {
+            bridge = typeof w.__VEXO__;
+            // A frame that copies the top document's posting path still gets no answer.
+            transport = w.chrome && w.chrome.webview;
+          } catch (e) {
+            bridge = 'undefined';  // a frame of another origin: nothing of it can be reached
+          }
+          const result = { name, bridge };
           result.transport = transport ? 'present' : 'absent';
           let replies = 0;
           if (transport) {
@@ -41,6 +52,8 @@ describe('frames and the shell', () => {
           }
           setTimeout(() => { result.replies = replies; results.push(result); frame.remove(); next(i + 1); }, 1000);
         };
+        frame.onload = look;
+        setTimeout(look, 3000);
         document.body.append(frame);
       };
       next(0);`);

@@ -162,7 +162,22 @@ describe('the Kelvaro window', () => {
     assert.equal(await app.execute('return location.origin'), ORIGIN);
   });
 
-  test('resizing from outside stops at 940 x 640 and grows freely above', async () => {
+  test('a minimised window hides the page instead of shrinking it', async () => {
+    const id = await app.windowId();
+    await app.minimize();
+    const hidden = await waitFor(async () => (await app.execute('return document.visibilityState')) === 'hidden',
+                                 { timeoutMs: 5000 });
+    assert.equal(hidden, true, 'the page is hidden while the window is minimised');
+    assert.notDeepEqual(await app.innerSize(), [0, 0]);
+    await app.activate(id);
+    const shown = await waitFor(async () => (await app.execute('return document.visibilityState')) === 'visible',
+                                { timeoutMs: 5000 });
+    assert.equal(shown, true, 'the page is visible again once restored');
+    assert.deepEqual(await app.innerSize(), [1180, 780]);
+    assert.equal(await app.windowId(), id);
+  });
+
+    test('resizing from outside stops at 940 x 640 and grows freely above', async () => {
     await app.resizeWindow(600, 400);
     const small = await waitFor(async () => {
       const size = await app.innerSize();

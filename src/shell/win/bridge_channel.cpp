@@ -52,6 +52,16 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   if (FAILED(result)) {
     return result;
   }
+  const auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
+      IID_ICoreWebView2ContentLoadingEventHandler,
+      [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        ++document_;
+        return S_OK;
+      });
+  result = view->add_ContentLoading(loading.get(), &token);
+  if (FAILED(result)) {
+    return result;
+  }
 
   std::vector<std::wstring> scripts{widen(bridge_script(key_, webview2_transport(http_origin_)))};
   if (link_interceptor) {
@@ -110,8 +120,23 @@ void BridgeChannel::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
       complete(failed_outcome("call refused: the window is not ready"));
     } else {
       route.call.complete = complete;
-      dispatch_(std::move(route.call));  // the one place calls leave the bridge
+      // On a later turn of the loop, not inside the runtime's event: a facility may run modal
+      // shell code (the opener, reveal), and every other web-view event would wait behind it.
+      post_to_main(
+          [this, call = std::move(route.call)]() mutable { dispatch_now(std::move(call)); });
     }
+  } catch (const std::exception& error) {
+    try {
+      complete(failed_outcome(std::string("call refused: ") + error.what()));
+    } catch (...) {
+    }
+  }
+}
+
+void BridgeChannel::dispatch_now(Call call) {
+  const Completion complete = call.complete;
+  try {
+    dispatch_(std::move(call));  // the one place calls leave the bridge
   } catch (const std::exception& error) {
     try {
       complete(failed_outcome(std::string("call refused: ") + error.what()));

@@ -47,12 +47,10 @@ class BridgeChannel {
   // place, so that the page is loaded only after. The channel must outlive the view.
   HRESULT install(ICoreWebView2* view, bool link_interceptor, std::function<void(HRESULT)> ready);
 
-  // The page's document is being replaced: answers to calls of the old one are dropped, since no
-  // promise of the new document waits for them.
-  void document_replaced() { ++document_; }
-
  private:
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // Hands `call` to the commands, turning anything thrown into its refusal.
+  void dispatch_now(Call call);
   Completion completion_for(std::string id);
   void reply(std::uint64_t document, const std::string& id, const CallOutcome& outcome);
 
@@ -60,6 +58,10 @@ class BridgeChannel {
   const std::string http_origin_;
   Dispatcher dispatch_;
   ComPtr<ICoreWebView2> view_;
+  // Which document of the page answers go to: it moves when a new document starts loading
+  // (ContentLoading, before any of its scripts), not when a navigation starts, so that calls the
+  // old document makes until then keep their answers, and a navigation that never commits drops
+  // nothing. Answers to an old document are dropped: no promise of the new one waits for them.
   std::uint64_t document_ = 0;  // main thread only
 };
 

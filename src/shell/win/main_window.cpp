@@ -36,6 +36,9 @@ std::unique_ptr<MainWindow> MainWindow::create(const config::WindowConfig& confi
   window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconResource));
   window_class.lpszClassName = kWindowClass;
+  // Painted in the page's own background until the web view draws, so the window is never left
+  // unpainted. The brush belongs to the class for the life of the process.
+  window_class.hbrBackground = CreateSolidBrush(kPageBackground);
   RegisterClassExW(&window_class);
 
   std::unique_ptr<MainWindow> window(new MainWindow(config, events));
@@ -151,7 +154,7 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SIZE: {
       RECT client{};
       GetClientRect(window_, &client);
-      events_.client_resized(client);
+      events_.client_resized(client, wparam == SIZE_MINIMIZED);
       return 0;
     }
     case WM_MOVE:

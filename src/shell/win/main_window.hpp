@@ -14,10 +14,15 @@
 namespace vexo::shell::win {
 
 // What the web view must follow. Called on the main thread from the window procedure.
+// The page's background colour (--color-page in ui/src/styles.css), which the window shows
+// wherever the web view has not drawn yet.
+inline constexpr COLORREF kPageBackground = RGB(0xf4, 0xf6, 0xfb);
+
 class MainWindowEvents {
  public:
   virtual ~MainWindowEvents() = default;
-  virtual void client_resized(RECT client) = 0;
+  // `minimized`: the window went to the taskbar; `client` is then empty.
+  virtual void client_resized(RECT client, bool minimized) = 0;
   virtual void moved() = 0;
   virtual void focused() = 0;
   // The window is gone; the loop is told to end.

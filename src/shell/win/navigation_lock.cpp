@@ -1,7 +1,5 @@
 #include "shell/win/navigation_lock.hpp"
 
-#include <utility>
-
 #include "shell/navigation_rules.hpp"
 #include "shell/win/com_handler.hpp"
 #include "shell/win/wide_text.hpp"
@@ -19,36 +17,27 @@ bool stays_within(Args* args, const std::string& http_origin) {
 
 }  // namespace
 
-HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin,
-                                std::function<void()> document_replaced) {
+HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin) {
   EventRegistrationToken token{};
-  const auto page = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-      IID_ICoreWebView2NavigationStartingEventHandler,
-      [http_origin, document_replaced = std::move(document_replaced)](
-          ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        if (!stays_within(args, http_origin)) {
-          return args->put_Cancel(TRUE);
-        }
-        document_replaced();
-        return S_OK;
-      });
-  HRESULT result = view->add_NavigationStarting(page.get(), &token);
-  if (FAILED(result)) {
-    return result;
-  }
-  const auto frame = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+  // The same rule for the page and for its frames.
+  const auto lock = make_handler<ICoreWebView2NavigationStartingEventHandler>(
       IID_ICoreWebView2NavigationStartingEventHandler,
       [http_origin](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         return stays_within(args, http_origin) ? S_OK : args->put_Cancel(TRUE);
       });
-  result = view->add_FrameNavigationStarting(frame.get(), &token);
+  HRESULT result = view->add_NavigationStarting(lock.get(), &token);
+  if (SUCCEEDED(result)) {
+    result = view->add_FrameNavigationStarting(lock.get(), &token);
+  }
   if (FAILED(result)) {
     return result;
   }
   const auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
       IID_ICoreWebView2NewWindowRequestedEventHandler,
       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        // Handled without a new view: the page's window.open gets null and nothing opens.
+        // Handled without a new view: nothing opens. The page's window.open still gets a window
+        // object, as WebView2 hands one over whenever the app handles the request; nothing on
+        // the page relies on it being null.
         return args->put_Handled(TRUE);
       });
   return view->add_NewWindowRequested(new_window.get(), &token);

@@ -17,11 +17,27 @@
 namespace vexo::shell::win {
 namespace {
 
+// What every request of the private origin gets when its own answer cannot be made: made once,
+// when the handler is installed, so that answering needs no allocation. A request left without
+// a response would go on to the network, where anything listening on loopback could answer it
+// under the private origin.
+using FallbackResponse = ComPtr<ICoreWebView2WebResourceResponse>;
+
+FallbackResponse make_fallback(ICoreWebView2Environment* environment) {
+  FallbackResponse response;
+  if (FAILED(environment->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error",
+                                                    L"Content-Type: text/plain", response.put()))) {
+    return nullptr;
+  }
+  return response;
+}
+
 // One request on its way: touched on the main thread only.
 struct PendingRequest {
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
   ComPtr<ICoreWebView2Deferral> deferral;
   ComPtr<ICoreWebView2Environment> environment;
+  FallbackResponse fallback;
 };
 
 void finish(const PendingRequest& pending, const ResourceAnswer& answer) {
@@ -32,12 +48,12 @@ void finish(const PendingRequest& pending, const ResourceAnswer& answer) {
   const auto body = ComPtr<IStream>::adopt(
       SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), size));
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  if (body && SUCCEEDED(pending.environment->CreateWebResourceResponse(
-                  body.get(), answer.status, answer.reason.c_str(), answer.headers.c_str(),
-                  response.put()))) {
-    pending.args->put_Response(response.get());
+  if (!body || FAILED(pending.environment->CreateWebResourceResponse(
+                   body.get(), answer.status, answer.reason.c_str(), answer.headers.c_str(),
+                   response.put()))) {
+    response = pending.fallback;
   }
-  // Without a response the web view shows its own error page for the request.
+  pending.args->put_Response(response.get());
   pending.deferral->Complete();
 }
 
@@ -50,13 +66,14 @@ ResourceAnswer failure_answer(const std::string& reason) {
   return to_resource_answer(std::move(response));
 }
 
-HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment, AssetTable assets,
+HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment,
+                   const FallbackResponse& fallback, AssetTable assets,
                    const std::string& http_origin,
                    ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   CoTaskText uri;
   if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(uri.put()))) {
-    return S_OK;
+    return args->put_Response(fallback.get());  // the filter passed it: it is ours
   }
   std::string address = narrow_lossy(uri.view());
   // The filter passes nothing else; anything that still came would go on to the network.
@@ -65,9 +82,11 @@ HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment, AssetTab
   }
   PendingRequest pending{.args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args),
                          .deferral = {},
-                         .environment = environment};
+                         .environment = environment,
+                         .fallback = fallback};
   if (FAILED(args->GetDeferral(pending.deferral.put()))) {
-    return S_OK;
+    // Answered now, as the request cannot wait for its asset.
+    return args->put_Response(fallback.get());
   }
   auto held = held_on_main(std::move(pending));
   run_off_main(
@@ -87,6 +106,10 @@ HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment, AssetTab
 HRESULT install_resource_handler(ICoreWebView2* view,
                                  const ComPtr<ICoreWebView2Environment>& environment,
                                  AssetTable assets, const std::string& http_origin) {
+  const FallbackResponse fallback = make_fallback(environment.get());
+  if (!fallback) {
+    return E_OUTOFMEMORY;  // no request of the origin could be answered safely
+  }
   const std::wstring pattern = widen(resource_filter_pattern(http_origin));
   HRESULT result =
       view->AddWebResourceRequestedFilter(pattern.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
@@ -95,9 +118,9 @@ HRESULT install_resource_handler(ICoreWebView2* view,
   }
   const auto handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
       IID_ICoreWebView2WebResourceRequestedEventHandler,
-      [environment, assets, http_origin](ICoreWebView2*,
-                                         ICoreWebView2WebResourceRequestedEventArgs* args) {
-        return on_request(environment, assets, http_origin, args);
+      [environment, fallback, assets, http_origin](
+          ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return on_request(environment, fallback, assets, http_origin, args);
       });
   EventRegistrationToken token{};
   return view->add_WebResourceRequested(handler.get(), &token);

@@ -13,9 +13,12 @@ std::string hresult_text(HRESULT result) {
   return text;
 }
 
+// ERROR_PRODUCT_UNINSTALLED: the runtime was there and has been removed; the user needs it
+// installed again just the same.
 bool means_runtime_missing(HRESULT result) {
   return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
-         result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+         result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
+         result == HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED);
 }
 
 Failure webview_error(HRESULT result, const std::string& what) {

@@ -91,25 +91,47 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   }
 
   void environment_created(HRESULT result, ICoreWebView2Environment* environment) {
+    if (window_closed_) {
+      return;  // closed by the user while the runtime started: a normal end, nothing to report
+    }
     if (FAILED(result) || environment == nullptr) {
       fail_before_showing(
           webview_error(FAILED(result) ? result : E_POINTER, "the web view's environment"));
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    request_controller();
+  }
+
+  void request_controller() {
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         [this](HRESULT created, ICoreWebView2Controller* controller) {
           controller_created(created, controller);
           return S_OK;
         });
+    ++controller_requests_;
     const HRESULT request =
-        environment->CreateCoreWebView2Controller(window_->handle(), done.get());
+        environment_->CreateCoreWebView2Controller(window_->handle(), done.get());
     if (FAILED(request)) {
       fail_before_showing(webview_error(request, "the web view"));
     }
   }
 
   void controller_created(HRESULT result, ICoreWebView2Controller* controller) {
+    // Closing the window while the web view is made ends that creation with E_ABORT, inside the
+    // DestroyWindow that closes it (before the window hears of its own end): the user ended the
+    // program, which is no failure and no reason to try again.
+    if (window_closed_ || result == E_ABORT) {
+      return;
+    }
+    // The runtime asks for one more try after a failure, unless other options hold the
+    // profile (ERROR_INVALID_STATE), which a second try cannot change. A passing fault of the
+    // browser process then costs the user nothing.
+    if ((FAILED(result) || controller == nullptr) && controller_requests_ == 1 &&
+        result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+      request_controller();
+      return;
+    }
     if (FAILED(result) || controller == nullptr) {
       fail_before_showing(webview_error(FAILED(result) ? result : E_POINTER, "the web view"));
     }
@@ -129,8 +151,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       result = refuse_permissions_and_downloads(view_.get());
     }
     if (SUCCEEDED(result)) {
-      result = install_navigation_lock(view_.get(), http_origin_,
-                                       [this] { bridge_.document_replaced(); });
+      result = install_navigation_lock(view_.get(), http_origin_);
     }
     if (SUCCEEDED(result)) {
       result = install_resource_handler(view_.get(), environment_, assets_, http_origin_);
@@ -173,8 +194,14 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   }
 
   // MainWindowEvents
-  void client_resized(RECT client) override {
-    if (controller_) {
+  void client_resized(RECT client, bool minimized) override {
+    if (!controller_) {
+      return;
+    }
+    // Hidden while minimised, as the runtime asks: the page is told it is hidden instead of
+    // being resized to nothing, and the runtime can rest.
+    controller_->put_IsVisible(minimized ? FALSE : TRUE);
+    if (!minimized) {
       controller_->put_Bounds(client);
     }
   }
@@ -189,6 +216,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     }
   }
   void destroyed() override {
+    window_closed_ = true;
     if (controller_) {
       controller_->Close();
     }
@@ -207,6 +235,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<WinFacilityHost> facility_host_;
+  bool window_closed_ = false;
+  int controller_requests_ = 0;
 };
 
 }  // namespace

@@ -71,7 +71,13 @@ export class AppSession {
   static async startOnWindows({ env, exitStatusFile }) {
     const runner = spawn(required('VEXO_E2E_RUN_WITH_STAND_IN'), [required('VEXO_E2E_APP')], {
       env: { ...process.env, ...env },
-      stdio: ['ignore', 'pipe', 'inherit'],
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    // The program's standard error stays visible, and is kept for the message should it not start.
+    let errors = '';
+    runner.stderr.on('data', (chunk) => {
+      errors += chunk;
+      process.stderr.write(chunk);
     });
     const exited = new Promise((resolve) => runner.on('exit', (code, signal) => resolve(code ?? signal)));
     if (exitStatusFile) {
@@ -83,7 +89,7 @@ export class AppSession {
                                   { timeoutMs: 120_000 });
     if (typeof address !== 'string') {
       runner.kill('SIGTERM');
-      throw new Error(`the Windows program did not show its page: ${output}`);
+      throw new Error(`the Windows program did not show its page: ${output}${errors}`);
     }
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
     const session = await driver.newSession({ 'goog:chromeOptions': { debuggerAddress: address } });
@@ -136,9 +142,10 @@ export class AppSession {
     await x11('xdotool', ['type', '--delay', '60', text]);
   }
 
-  // Gives the window the keyboard focus, as a click on its title bar would.
-  async activate() {
-    await x11('xdotool', ['windowactivate', '--sync', await this.windowId()]);
+  // Gives the window the keyboard focus, as a click on its title bar would; a minimised window
+  // (not visible, so give its `id`) comes back.
+  async activate(id) {
+    await x11('xdotool', ['windowactivate', '--sync', id ?? await this.windowId()]);
   }
 
   // The focused element of the page: its id, or else its visible text.
@@ -170,6 +177,11 @@ export class AppSession {
     const id = ids.split('\n').filter(Boolean).pop();
     if (!id) throw new Error('no visible Kelvaro window');
     return id;
+  }
+
+  // Minimises the window, as its title bar's button would.
+  async minimize() {
+    await x11('xdotool', ['windowminimize', '--sync', await this.windowId()]);
   }
 
   async windowName() {

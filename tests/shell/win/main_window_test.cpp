@@ -23,7 +23,7 @@ namespace {
 
 class RecordingEvents final : public MainWindowEvents {
  public:
-  void client_resized(RECT client) override { sizes.push_back(client); }
+  void client_resized(RECT client, bool) override { sizes.push_back(client); }
   void moved() override {}
   void focused() override {}
   void destroyed() override { ++destroyed_count; }
@@ -93,6 +93,16 @@ TEST_F(MainWindowTest, OpensHiddenAtTheConfiguredSizeCentredOnItsMonitor) {
   wchar_t title[32] = {};
   GetWindowTextW(handle, title, 32);
   EXPECT_STREQ(title, L"Kelvaro");
+}
+
+TEST_F(MainWindowTest, IsPaintedInThePageBackgroundBeforeTheWebViewDraws) {
+  const auto brush =
+      reinterpret_cast<HBRUSH>(GetClassLongPtrW(window->handle(), GCLP_HBRBACKGROUND));
+  ASSERT_NE(brush, nullptr);
+  LOGBRUSH described{};
+  ASSERT_EQ(GetObjectW(brush, sizeof(described), &described), static_cast<int>(sizeof(described)));
+  EXPECT_EQ(described.lbStyle, static_cast<UINT>(BS_SOLID));
+  EXPECT_EQ(described.lbColor, RGB(0xf4, 0xf6, 0xfb));
 }
 
 TEST_F(MainWindowTest, NeverGetsSmallerThanTheMinimum) {

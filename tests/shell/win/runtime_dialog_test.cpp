@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Failed to setup app: the WebView2 Runtime was not found (0x80070002)"},
         ErrorCase{HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), true,
                   "Failed to setup app: the WebView2 Runtime was not found (0x80070003)"},
+        ErrorCase{HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED), true,
+                  "Failed to setup app: the WebView2 Runtime was not found (0x8007064E)"},
         ErrorCase{E_ACCESSDENIED, false,
                   "Failed to setup app: the web view's environment could not be created "
                   "(0x80070005)"},

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -55,24 +55,31 @@ std::wstring page_of(const std::wstring& script) {
 // A stream that notes the thread it is read on.
 class WatchedStream final : public ComObject<IStream> {
  public:
-  WatchedStream(std::string body, std::atomic<DWORD>& reader) : body_(std::move(body)), reader_(reader) {}
+  WatchedStream(std::string body, std::atomic<DWORD>& reader)
+      : body_(std::move(body)), reader_(reader) {}
   HRESULT STDMETHODCALLTYPE Read(void* out, ULONG size, ULONG* read) override {
     reader_ = GetCurrentThreadId();
     const ULONG n = static_cast<ULONG>(std::min<std::size_t>(size, body_.size() - at_));
     std::memcpy(out, body_.data() + at_, n);
     at_ += n;
-    if (read != nullptr) *read = n;
+    if (read != nullptr)
+      *read = n;
     return n < size ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                   ULARGE_INTEGER*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
     return E_NOTIMPL;
   }
@@ -118,15 +125,16 @@ StandIn* stand_in = nullptr;
 // The tests' texts are ASCII.
 std::string narrow(std::wstring_view text) {
   std::string out;
-  for (const wchar_t c : text) out += static_cast<char>(c);
+  for (const wchar_t c : text)
+    out += static_cast<char>(c);
   return out;
 }
 
 void answer(ICoreWebView2WebResourceRequestedEventArgs* args, const std::wstring& html) {
   const std::string body(html.begin(), html.end());
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  const auto stream = ComPtr<IStream>::adopt(
-      SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
+  const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(
+      reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
   ASSERT_EQ(stand_in->environment->CreateWebResourceResponse(
                 stream.get(), 200, L"OK", L"Content-Type: text/html", response.put()),
             S_OK);
@@ -194,7 +202,8 @@ class StandInSetUp : public testing::Environment {
               args->get_Request(request.put());
               request->get_Uri(uri.put());
               stand_in->note("request " + narrow(uri.view()));
-              if (stand_in->on_request) stand_in->on_request(args);
+              if (stand_in->on_request)
+                stand_in->on_request(args);
               return S_OK;
             })
             .get(),
@@ -204,7 +213,8 @@ class StandInSetUp : public testing::Environment {
             IID_ICoreWebView2NavigationStartingEventHandler,
             [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
               stand_in->note("starting");
-              if (stand_in->on_starting) stand_in->on_starting(args);
+              if (stand_in->on_starting)
+                stand_in->on_starting(args);
               return S_OK;
             })
             .get(),
@@ -276,7 +286,8 @@ void navigate(const std::wstring& path) {
   ASSERT_EQ(stand_in->view->Navigate((L"http://stand-in.test" + path).c_str()), S_OK);
   ASSERT_TRUE(pump_until([] {
     for (const auto& event : stand_in->events) {
-      if (event == "completed" || event == "failed") return true;
+      if (event == "completed" || event == "failed")
+        return true;
     }
     return false;
   }));
@@ -295,8 +306,8 @@ TEST(StandInContract, OneNavigationRaisesItsEventsInOrder) {
                                      end == stand_in->events.end() ? end : end + 1),
             (std::vector<std::string>{"starting", "request http://stand-in.test/order.html",
                                       "content loading", "message document-created script",
-                                      "message page script", "json {\"n\":1}",
-                                      "dom content loaded", "completed"}));
+                                      "message page script", "json {\"n\":1}", "dom content loaded",
+                                      "completed"}));
 }
 
 TEST(StandInContract, ACallFromAnotherThreadFailsAndDoesNothing) {
@@ -305,8 +316,8 @@ TEST(StandInContract, ACallFromAnotherThreadFailsAndDoesNothing) {
   std::thread worker([&] {
     navigate_result = stand_in->view->Navigate(L"http://stand-in.test/never.html");
     post_result = stand_in->view->PostWebMessageAsString(L"never");
-    filter_result = stand_in->view->AddWebResourceRequestedFilter(
-        L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    filter_result =
+        stand_in->view->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   });
   worker.join();
   EXPECT_EQ(navigate_result, RPC_E_WRONG_THREAD);
@@ -365,14 +376,14 @@ TEST(StandInContract, ADeferralCompletesOnceOnTheUiThreadAndTheStreamIsReadOffIt
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const std::string body = "<!doctype html><link rel=icon href=\"data:,\"><p>deferred</p>";
   const auto stream = ComPtr<IStream>::adopt(new WatchedStream(body, reader));
-  ASSERT_EQ(stand_in->environment->CreateWebResourceResponse(stream.get(), 200, L"OK",
-                                                             L"Content-Type: text/html",
-                                                             response.put()),
+  ASSERT_EQ(stand_in->environment->CreateWebResourceResponse(
+                stream.get(), 200, L"OK", L"Content-Type: text/html", response.put()),
             S_OK);
   held->put_Response(response.get());
   EXPECT_EQ(deferral->Complete(), S_OK);
   EXPECT_EQ(deferral->Complete(), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
-  ASSERT_TRUE(pump_until([] { return !stand_in->events.empty() && stand_in->events.back() == "completed"; }));
+  ASSERT_TRUE(pump_until(
+      [] { return !stand_in->events.empty() && stand_in->events.back() == "completed"; }));
   EXPECT_NE(reader.load(), 0u);
   EXPECT_NE(reader.load(), GetCurrentThreadId()) << "the response stream was read on the UI thread";
   stand_in->on_request = nullptr;

@@ -3,8 +3,10 @@
 // request. The request is written to the record file (VEXO_STAND_IN_RECORD) for the tests. Then
 // VEXO_STAND_IN_FAIL can make the runtime fail as one that cannot start would ("environment":
 // E_ACCESSDENIED through the completion handler; "controller": an environment whose web view
-// cannot be made). Otherwise the environment talks to the helper that VEXO_WEBVIEW2_STAND_IN
-// names (127.0.0.1:PORT), which shows the page in Chromium.
+// cannot be made); "responses" makes every response with a body fail to be made;
+// "first-controller" fails the first web view only; "slow-controller" makes the web view take
+// seconds. Otherwise the environment talks to the helper
+// that VEXO_WEBVIEW2_STAND_IN names (127.0.0.1:PORT), which shows the page in Chromium.
 #include <windows.h>
 
 #include <cstdio>
@@ -75,7 +77,10 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
   auto held = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
   const std::string failing = environment_variable(L"VEXO_STAND_IN_FAIL");
   if (failing == "environment") {
-    queue->post([held] { held->Invoke(E_ACCESSDENIED, nullptr); });
+    // Within the call, the one exception to the posting rule: the SDK's loader (1.0.2903.40)
+    // hands an environment failure on to the app only when it comes back inside the call; one
+    // that comes later never reaches the app here (tried under wine).
+    held->Invoke(E_ACCESSDENIED, nullptr);
     return S_OK;
   }
   if (failing == "controller") {
@@ -103,8 +108,11 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
     queue->post([held] { held->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
     return S_OK;
   }
-  const auto environment =
-      ComPtr<Environment>::adopt(new Environment(queue, std::move(link), std::move(route)));
+  const auto environment = ComPtr<Environment>::adopt(
+      new Environment(queue, std::move(link), std::move(route),
+                      {.responses = failing == "responses",
+                       .first_controller = failing == "first-controller",
+                       .slow_controller = failing == "slow-controller"}));
   queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
   return S_OK;
 }

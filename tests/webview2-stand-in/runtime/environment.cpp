@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "json_fields.hpp"
 
@@ -26,8 +28,8 @@ LRESULT CALLBACK watch_parent(HWND window, UINT message, WPARAM wparam, LPARAM l
 }  // namespace
 
 Environment::Environment(UiQueue* queue, std::shared_ptr<HelperLink> link,
-                         std::shared_ptr<EventRoute> route)
-    : UiBound(queue), link_(std::move(link)), route_(std::move(route)) {
+                         std::shared_ptr<EventRoute> route, Faults faults)
+    : UiBound(queue), link_(std::move(link)), route_(std::move(route)), faults_(faults) {
   // The route holds the environment only through this raw pointer: the app's references keep
   // it, and the process ends with it.
   route_->to = [this](const nlohmann::json& event) { handle(event); };
@@ -45,16 +47,29 @@ HRESULT Environment::CreateCoreWebView2Controller(
   if (creating_) {
     return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);  // one web view at a time in the stand-in
   }
+  if (std::exchange(faults_.first_controller, false)) {
+    auto held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(done);
+    queue()->post([held] { held->Invoke(E_FAIL, nullptr); });
+    return S_OK;
+  }
   creating_for_ = parent;
   creating_ = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(done);
   SetWindowSubclass(parent, &watch_parent, kWatchId, reinterpret_cast<DWORD_PTR>(this));
   const UINT dpi = GetDpiForWindow(parent);
   nlohmann::json open{{"op", "open"}, {"scale", dpi > 0 ? dpi / 96.0 : 1.0}};
   // Wine keeps the X window of each top-level window here; the helper puts Chromium inside it.
-  if (const auto xid = reinterpret_cast<std::uintptr_t>(GetPropW(parent, L"__wine_x11_whole_window"))) {
+  if (const auto xid =
+          reinterpret_cast<std::uintptr_t>(GetPropW(parent, L"__wine_x11_whole_window"))) {
     open["xid"] = xid;
   }
-  link_->send(open);
+  if (faults_.slow_controller) {
+    std::thread([link = link_, open] {
+      Sleep(4000);
+      link->send(open);
+    }).detach();
+  } else {
+    link_->send(open);
+  }
   return S_OK;
 }
 
@@ -100,6 +115,10 @@ HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPC
                                                ICoreWebView2WebResourceResponse** response) {
   STAND_IN_GUARD();
   STAND_IN_OUT(response);
+  if (faults_.responses && content != nullptr) {
+    *response = nullptr;
+    return E_OUTOFMEMORY;
+  }
   *response = new Response(queue(), content, status, reason == nullptr ? "" : narrow(reason),
                            parse_header_lines(headers == nullptr ? "" : narrow(headers)));
   return S_OK;

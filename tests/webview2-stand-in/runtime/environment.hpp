@@ -15,7 +15,14 @@ struct EventRoute {
 
 class Environment final : public ComObject<StubICoreWebView2Environment>, private UiBound {
  public:
-  Environment(UiQueue* queue, std::shared_ptr<HelperLink> link, std::shared_ptr<EventRoute> route);
+  // What fails on purpose, for the tests.
+  struct Faults {
+    bool responses = false;         // every response with a body, as under memory pressure
+    bool first_controller = false;  // the first web view, as a passing fault of the browser
+    bool slow_controller = false;   // the web view takes seconds, as on a busy machine
+  };
+  Environment(UiQueue* queue, std::shared_ptr<HelperLink> link, std::shared_ptr<EventRoute> route,
+              Faults faults);
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override;
@@ -37,6 +44,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment>, privat
 
   std::shared_ptr<HelperLink> link_;
   std::shared_ptr<EventRoute> route_;
+  Faults faults_;
   ComPtr<WebView> view_;
   HWND creating_for_ = nullptr;
   ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> creating_;

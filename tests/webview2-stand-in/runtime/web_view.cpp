@@ -291,11 +291,15 @@ void WebView::on_request(const json& event) {
       new Request(queue(), uri, text_of(event, "method"), headers_of(event)));
   auto decision = std::make_shared<Decision>();
   const auto args = make_args<ResourceRequestedArgs>(queue(), request, context, decision);
-  decision->set_finish([args, id, link] {
+  decision->set_finish([args, id, link, uri] {
     if (const auto& response = args->response()) {
+      int status = 0;
+      response->get_StatusCode(&status);
+      record_line("answered " + uri + " " + std::to_string(status));
       answer_with_response(id, response.get(), [link](json op) { link->send(op); });
     } else {
       // Without a response the request goes on as normal: to the network.
+      record_line("to the network " + uri);
       link->send({{"op", "decide"}, {"request", id}, {"action", "continue"}});
     }
   });
