@@ -14,7 +14,20 @@ function xdotool(...args) {
   });
 }
 
+const REPARENT_ATTEMPTS = 10;
+const REPARENT_SETTLE_MS = 200;
+
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The X parent of `window`, as xwininfo reports it.
+function parentOf(window) {
+  return new Promise((resolve) => {
+    execFile('xwininfo', ['-id', String(window), '-tree'], { timeout: XDOTOOL_TIMEOUT_MS }, (error, stdout) => {
+      const match = /Parent window id: (0x[0-9a-f]+)/i.exec(stdout ?? '');
+      resolve(error || !match ? 0 : Number.parseInt(match[1], 16));
+    });
+  });
+}
 
 export class X11Embedding {
   #parent;
@@ -56,10 +69,17 @@ export class X11Embedding {
       if (!found) await pause(FIND_PAUSE_MS);
     }
     if (!found) throw new Error(`no window of Chromium (pid ${this.#chromiumPid}) to embed`);
-    // The window manager lets go of a window reparented away from it; mapping shows it again.
-    await xdotool('windowreparent', found, this.#parent);
-    await xdotool('windowmap', found);
-    this.#window = found;
-    return found;
+    // The window manager lets go of a window reparented away from it; mapping shows it again. A
+    // window manager still taking the new window over may take it back, so it is checked.
+    for (let attempt = 0; attempt < REPARENT_ATTEMPTS; attempt += 1) {
+      await xdotool('windowreparent', found, this.#parent);
+      await xdotool('windowmap', found);
+      await pause(REPARENT_SETTLE_MS);
+      if (await parentOf(found) === Number(this.#parent)) {
+        this.#window = found;
+        return found;
+      }
+    }
+    throw new Error(`Chromium's window ${found} stays outside the program's window`);
   }
 }
