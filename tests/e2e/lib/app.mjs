@@ -218,13 +218,18 @@ export class AppSession {
   // Ends the WebDriver session; the application closes its window and exits. Returns once the
   // window has gone, so that the next session cannot meet it.
   async close() {
-    await this.session.delete();
     if (this.program) {
-      // Deleting a chromedriver session leaves the browser; the runner ends the program with it.
-      this.program.runner.kill('SIGTERM');
-      await this.program.exited;
+      // Deleting a chromedriver session leaves the browser; the runner ends the program with it,
+      // whether or not the session could be deleted.
+      try {
+        await this.session.delete();
+      } finally {
+        this.program.runner.kill('SIGTERM');
+        await this.program.exited;
+      }
       return;
     }
+    await this.session.delete();
     await waitFor(async () => !(await kelvaroWindowExists()), { timeoutMs: 10_000 });
   }
 }
