@@ -224,8 +224,13 @@ export class AppSession {
       try {
         await this.session.delete();
       } finally {
-        this.program.runner.kill('SIGTERM');
+        const { runner } = this.program;
+        runner.kill('SIGTERM');
         await this.program.exited;
+        // Programs wine started for the program (its explorer, after a reveal) may still hold
+        // the output open; nothing more is read from it.
+        runner.stdout.destroy();
+        runner.stderr.destroy();
       }
       return;
     }
