@@ -2,6 +2,7 @@
 // ended, for trying the service client without the window.
 //   vexo-invoke [--base URL] [--root-ca FILE] COMMAND [ARGS_JSON]
 // Prints one line, {"ok":VALUE} or {"err":VALUE}, and exits 0 either way; 2 on wrong usage.
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -11,9 +12,11 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "commands/command_table.hpp"
 #include "json/json_writer.hpp"
+#include "platform/command_line.hpp"
 #include "service/service_endpoint.hpp"
 #include "service/trust_store.hpp"
 
@@ -31,8 +34,10 @@ struct Invocation {
   std::optional<std::string> arguments;
 };
 
+// `path` is UTF-8; as a path of the system (wide on Windows) it opens whatever its characters.
 std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                   std::ios::binary);
   if (!in) {
     return std::nullopt;
   }
@@ -42,9 +47,10 @@ std::optional<std::string> read_file(const std::string& path) {
 }
 
 // Fills `out`; false with the reason in `error` on wrong usage.
-bool parse(int argc, char** argv, Invocation& out, std::string& error) {
+bool parse(const std::vector<std::string>& argv, Invocation& out, std::string& error) {
   out.endpoint = vexo::builtin_endpoint();
-  int at = 1;
+  const std::size_t argc = argv.size();
+  std::size_t at = 1;
   while (at < argc) {
     const std::string_view flag = argv[at];
     if (flag != "--base" && flag != "--root-ca") {
@@ -73,7 +79,7 @@ bool parse(int argc, char** argv, Invocation& out, std::string& error) {
     }
     at += 2;
   }
-  const int rest = argc - at;
+  const std::size_t rest = argc - at;
   if (rest < 1 || rest > 2) {
     error = "expected COMMAND and at most one ARGS_JSON";
     return false;
@@ -90,7 +96,8 @@ bool parse(int argc, char** argv, Invocation& out, std::string& error) {
 int main(int argc, char** argv) {
   Invocation invocation;
   std::string error;
-  if (!parse(argc, argv, invocation, error)) {
+  // As UTF-8 on every system: a project name in Chinese reaches the service as typed.
+  if (!parse(vexo::platform::command_line_utf8(argc, argv), invocation, error)) {
     std::cerr << "vexo-invoke: " << error << "\n" << kUsage;
     return 2;
   }
