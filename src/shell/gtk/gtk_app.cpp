@@ -15,6 +15,7 @@
 #include "shell/gtk/gtk_facility_host.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/navigation_lock.hpp"
+#include "shell/gtk/page_crash.hpp"
 #include "shell/gtk/renderer_environment.hpp"
 #include "shell/gtk/scheme_handler.hpp"
 #include "shell/gtk/web_view.hpp"
@@ -93,6 +94,7 @@ class GtkDesktopApp final : public DesktopApp {
     }
     const std::string document =
         std::string(config_.security.origin) + std::string(config_.main_window.document);
+    recover_page_after_crashes(view_.get(), window_.get(), document);
     webkit_web_view_load_uri(view_.get(), document.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
     gtk_window_present(window_.get());

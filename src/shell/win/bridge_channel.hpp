@@ -42,6 +42,10 @@ class BridgeChannel {
   // The commands behind the permission check; set before the page loads.
   void set_dispatch(Dispatcher dispatch) { dispatch_ = std::move(dispatch); }
 
+  // The page's process ended: the calls in flight went with their page, and their answers are
+  // dropped, as are those of a document that a navigation replaced.
+  void page_lost() { ++document_; }
+
   // Listens to `view`'s web messages and injects the bridge script (and, with `link_interceptor`,
   // the URL opener's link interceptor); `ready` runs with the outcome once the scripts are in
   // place, so that the page is loaded only after. The channel must outlive the view.

@@ -5,12 +5,15 @@
 #include <ole2.h>
 #include <shobjidl.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "shell/desktop_app.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/permission_gate.hpp"
 #include "shell/win/bridge_channel.hpp"
 #include "shell/win/com_handler.hpp"
@@ -75,18 +78,23 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     if (!profile) {
       fail_setup(Failure{"the user's local application data folder is unknown"});
     }
-    const EnvironmentRequest request{.browser_folder = {},
-                                     .profile_folder = *profile,
-                                     .options = make_environment_options(environment_settings())};
+    environment_request_ =
+        EnvironmentRequest{.browser_folder = {},
+                           .profile_folder = *profile,
+                           .options = make_environment_options(environment_settings())};
+    request_environment();
+  }
+
+  void request_environment() {
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT result, ICoreWebView2Environment* environment) {
           environment_created(result, environment);
           return S_OK;
         });
-    const HRESULT result = loader_->create_environment(request, done.get());
+    const HRESULT result = loader_->create_environment(environment_request_, done.get());
     if (FAILED(result)) {
-      fail_setup(webview_error(result, "the web view's environment"));
+      web_view_failed(webview_error(result, "the web view's environment"));
     }
   }
 
@@ -95,8 +103,9 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       return;  // closed by the user while the runtime started: a normal end, nothing to report
     }
     if (FAILED(result) || environment == nullptr) {
-      fail_before_showing(
+      web_view_failed(
           webview_error(FAILED(result) ? result : E_POINTER, "the web view's environment"));
+      return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
     request_controller();
@@ -109,11 +118,10 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
           controller_created(created, controller);
           return S_OK;
         });
-    ++controller_requests_;
     const HRESULT request =
         environment_->CreateCoreWebView2Controller(window_->handle(), done.get());
     if (FAILED(request)) {
-      fail_before_showing(webview_error(request, "the web view"));
+      web_view_failed(webview_error(request, "the web view"));
     }
   }
 
@@ -127,13 +135,14 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     // The runtime asks for one more try after a failure, unless other options hold the
     // profile (ERROR_INVALID_STATE), which a second try cannot change. A passing fault of the
     // browser process then costs the user nothing.
-    if ((FAILED(result) || controller == nullptr) && controller_requests_ == 1 &&
+    if ((FAILED(result) || controller == nullptr) && controller_requests_++ == 0 &&
         result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
       request_controller();
       return;
     }
     if (FAILED(result) || controller == nullptr) {
-      fail_before_showing(webview_error(FAILED(result) ? result : E_POINTER, "the web view"));
+      web_view_failed(webview_error(FAILED(result) ? result : E_POINTER, "the web view"));
+      return;
     }
     controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
     HRESULT step = controller_->get_CoreWebView2(view_.put());
@@ -141,7 +150,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       step = set_up_view();
     }
     if (FAILED(step)) {
-      fail_before_showing(webview_error(step, "the web view's settings"));
+      web_view_failed(webview_error(step, "the web view's settings"));
     }
   }
 
@@ -156,10 +165,16 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     if (SUCCEEDED(result)) {
       result = install_resource_handler(view_.get(), environment_, assets_, http_origin_);
     }
+    if (SUCCEEDED(result)) {
+      result = watch_process_failures();
+    }
     if (FAILED(result)) {
       return result;
     }
-    facility_host_ = std::make_unique<WinFacilityHost>(window_->handle());
+    // One host for the window's life: a web view made again after a crash keeps it.
+    if (!facility_host_) {
+      facility_host_ = std::make_unique<WinFacilityHost>(window_->handle());
+    }
     // Calls come only from the private origin's top document (the script is injected there and
     // the channel checks the sender), which the permission table knows by its configured name.
     bridge_.set_dispatch(
@@ -172,7 +187,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     controller_->put_IsVisible(TRUE);
     return bridge_.install(view_.get(), link_interceptor_, [this](HRESULT added) {
       if (FAILED(added)) {
-        fail_before_showing(webview_error(added, "the bridge script"));
+        web_view_failed(webview_error(added, "the bridge script"));
+        return;
       }
       load_page();
     });
@@ -182,9 +198,72 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     const std::wstring document = widen(http_origin_ + std::string(config_.main_window.document));
     const HRESULT result = view_->Navigate(document.c_str());
     if (FAILED(result)) {
-      fail_before_showing(webview_error(result, "the page's navigation"));
+      web_view_failed(webview_error(result, "the page's navigation"));
+      return;
     }
+    started_ = true;
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+
+  HRESULT watch_process_failures() {
+    EventRegistrationToken token{};
+    const auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
+        IID_ICoreWebView2ProcessFailedEventHandler,
+        [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+          COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+          if (SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
+            // Recovery may show a message box: never inside the runtime's event.
+            post_to_main([this, kind] { process_failed(kind); });
+          }
+          return S_OK;
+        });
+    return view_->add_ProcessFailed(failed.get(), &token);
+  }
+
+  // The page's render process exited (the runtime shows its error page, Reload works), or the
+  // browser process did (the web view is closed; a new environment and web view are needed).
+  // Other kinds need nothing: the runtime makes a GPU or utility process again itself, a frame's
+  // process takes only that frame, and an unresponsive page may still come back.
+  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    const bool browser = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    if (window_closed_ ||
+        (!browser && kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
+      return;
+    }
+    // The calls in flight go with their page: their answers are dropped.
+    bridge_.page_lost();
+    const AfterCrash step = recovery_.on_crash(PageRecovery::Clock::now());
+    std::fprintf(stderr, "the page's %s process ended; %s\n", browser ? "browser" : "render",
+                 step == AfterCrash::kReload ? "loading the page again" : "giving up");
+    if (browser) {
+      view_ = {};
+      controller_ = {};
+      environment_ = {};
+    }
+    if (step == AfterCrash::kGiveUp) {
+      tell_page_lost();
+    } else if (browser) {
+      controller_requests_ = 0;
+      request_environment();
+    } else {
+      load_page();
+    }
+  }
+
+  // Before the page was first loaded a failure ends start-up; after, it leaves the window with
+  // the message that the page cannot be brought back, and the program runs on.
+  void web_view_failed(const Failure& error) {
+    if (!started_) {
+      fail_before_showing(error);
+    }
+    std::fprintf(stderr, "the page could not be brought back: %s\n", error.text.c_str());
+    tell_page_lost();
+  }
+
+  void tell_page_lost() {
+    const std::wstring text = widen(std::string(kPageLostText));
+    const std::wstring title = widen(std::string(kPageLostTitle));
+    MessageBoxW(window_->handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
   }
 
   [[noreturn]] void fail_before_showing(const Failure& error) {
@@ -231,12 +310,15 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   MainThreadWindow main_thread_window_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<WebView2Loader> loader_;
+  EnvironmentRequest environment_request_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<WinFacilityHost> facility_host_;
   bool window_closed_ = false;
+  bool started_ = false;  // the page was loaded once: later failures no longer end the program
   int controller_requests_ = 0;
+  PageRecovery recovery_;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 """Prints, as JSON, the accessible tree that a screen reader reads of one running application.
 
-usage: accessible_tree.py PID
+usage: accessible_tree.py PID [--text]
 
 Finds, among the applications registered on the accessibility bus (AT-SPI), the one whose
 process is PID and prints {"application": TREE} where TREE is {"name", "role", "children"}
 down through the embedded web page; {"application": null, "seen": [...]} when no such
-application is registered (yet), with the names and process ids of those that are. Needs
+application is registered (yet), with the names and process ids of those that are. With --text
+each node also carries "text", what its text interface holds (a paragraph's words, an entry's
+value). Needs
 Debian's python3-gi and gir1.2-atspi-2.0.
 """
 
@@ -24,12 +26,27 @@ MAX_NODES = 5000
 CALL_TIMEOUT_MS = 2000
 
 
-def describe(node, depth, budget):
+def describe(node, depth, budget, with_text):
     budget[0] -= 1
-    entry = {"name": node.get_name() or "", "role": node.get_role_name() or "", "children": []}
+    try:
+        entry = {"name": node.get_name() or "", "role": node.get_role_name() or "", "children": []}
+    except GLib.Error:
+        # A part whose process has gone (a web process that ended): nothing under it to read.
+        return {"name": "", "role": "gone", "children": []}
+    if with_text:
+        text = node.get_text_iface()
+        if text is not None:
+            try:
+                entry["text"] = text.get_text(0, -1) or ""
+            except GLib.Error:
+                pass
     if depth >= MAX_DEPTH:
         return entry
-    for index in range(node.get_child_count()):
+    try:
+        count = node.get_child_count()
+    except GLib.Error:
+        count = 0
+    for index in range(count):
         if budget[0] <= 0:
             break
         try:
@@ -37,7 +54,7 @@ def describe(node, depth, budget):
         except GLib.Error:
             continue  # a node that went away while we walked
         if child is not None:
-            entry["children"].append(describe(child, depth + 1, budget))
+            entry["children"].append(describe(child, depth + 1, budget, with_text))
     return entry
 
 
@@ -60,7 +77,7 @@ def main():
     seen = []
     for application, process_id in registered_applications():
         if process_id == pid:
-            tree = describe(application, 0, [MAX_NODES])
+            tree = describe(application, 0, [MAX_NODES], "--text" in sys.argv[2:])
             print(json.dumps({"application": tree}, ensure_ascii=False))
             return 0
         seen.append({"name": application.get_name(), "pid": process_id})

@@ -3,8 +3,9 @@
 // VEXO_E2E_DRIVER (WebKitWebDriver address), VEXO_E2E_APP (the executable), VEXO_E2E_ARTIFACTS
 // (screenshot folder) and DISPLAY.
 import { execFile, spawn } from 'node:child_process';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, readlink, realpath, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { onWindows } from './backend.mjs';
@@ -12,6 +13,7 @@ import { WebDriver } from './webdriver.mjs';
 
 const run = promisify(execFile);
 const COMMAND_TIMEOUT_MS = 15_000;
+const ACCESSIBLE_TREE = fileURLToPath(new URL('./accessible_tree.py', import.meta.url));
 
 function required(name) {
   const value = process.env[name];
@@ -94,7 +96,7 @@ export class AppSession {
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
     const session = await driver.newSession({ 'goog:chromeOptions': { debuggerAddress: address } });
     await session.setTimeouts({ script: 30_000 });
-    const app = new AppSession(session, { runner, exited });
+    const app = new AppSession(session, { runner, exited, address });
     await waitFor(async () => (await app.execute('return document.readyState')) === 'complete');
     return app;
   }
@@ -207,12 +209,71 @@ export class AppSession {
   // Saves the whole screen as PNG under the artifacts folder once the page has painted;
   // returns the file's path.
   async screenshot(name) {
-    await this.settle();
+    if (this.sessionLost) await sleep(1_000);
+    else await this.settle();
     const folder = required('VEXO_E2E_ARTIFACTS');
     await mkdir(folder, { recursive: true });
     const file = path.join(folder, `${name}.png`);
     await x11('import', ['-window', 'root', file]);
     return file;
+  }
+
+  // Ends the page's web process the way a crash would (no clean-up, no goodbye): WebKitGTK's web
+  // process of this window with SIGKILL; on Windows the stand-in's helper, told by SIGUSR1,
+  // crashes the page's render process in Chromium and reports it as WebView2 does. Both
+  // WebDriver servers delete a session whose page crashed ("session deleted because of page
+  // crash"): on Windows a new one attaches to the same browser, while on Linux the window is
+  // driven from here on through the X display and read through its accessible tree.
+  async crashWebProcess() {
+    if (this.program) {
+      const helper = await x11('pgrep', ['-P', String(this.program.runner.pid), '-f', 'stand-in-helper']);
+      process.kill(Number(helper.split('\n')[0]), 'SIGUSR1');
+      return;
+    }
+    const app = await applicationPid(required('VEXO_E2E_APP'));
+    const pids = app ? await webProcessesOf(app) : [];
+    if (pids.length === 0) throw new Error('no web process of the Kelvaro window');
+    this.pid = app;
+    for (const pid of pids) process.kill(pid, 'SIGKILL');
+    this.sessionLost = true;
+  }
+
+  // After a crash on Windows: a new WebDriver session on the browser, once the page is back.
+  async reattach() {
+    if (!this.program) return;
+    const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
+    this.session = await driver.newSession({ 'goog:chromeOptions': { debuggerAddress: this.program.address } });
+    await this.session.setTimeouts({ script: 30_000 });
+  }
+
+  // The page's visible text: through WebDriver, or, once the session is lost, what the
+  // accessible tree holds (names and texts, one per line).
+  async pageText() {
+    if (!this.sessionLost) return this.bodyText();
+    const { stdout } = await run('/usr/bin/python3', [ACCESSIBLE_TREE, String(this.pid), '--text'],
+                                 { timeout: 20_000, maxBuffer: 16 * 1024 * 1024 });
+    const lines = [];
+    const walk = (node) => {
+      lines.push(node.name);
+      if (node.text) lines.push(node.text);
+      node.children.forEach(walk);
+    };
+    const tree = JSON.parse(stdout).application;
+    if (tree) walk(tree);
+    return lines.join('\n');
+  }
+
+  // Where an element lies in the window, in the window's own pixels (the page is not zoomed).
+  rectOf(selector) {
+    return this.session.findElement(selector).then((element) => this.session.rectOf(element));
+  }
+
+  // Clicks the middle of `rect` (from rectOf) with the X pointer, as a person would.
+  async clickAt(rect) {
+    const x = Math.round(rect.x + rect.width / 2);
+    const y = Math.round(rect.y + rect.height / 2);
+    await x11('xdotool', ['mousemove', '--window', await this.windowId(), String(x), String(y),
+                          'click', '1']);
   }
 
   // Ends the WebDriver session; the application closes its window and exits. Returns once the
@@ -234,7 +295,12 @@ export class AppSession {
       }
       return;
     }
-    await this.session.delete();
+    if (this.sessionLost) {
+      // No session to end the program with: it is ended as its window's close would.
+      process.kill(this.pid, 'SIGTERM');
+    } else {
+      await this.session.delete();
+    }
     await waitFor(async () => !(await kelvaroWindowExists()), { timeoutMs: 10_000 });
   }
 }
@@ -248,4 +314,39 @@ export async function kelvaroWindowExists() {
   } catch {
     return false;  // xdotool exits 1 when nothing matches
   }
+}
+
+// The WebKit web processes started by the running executable `app`: descendants of the process
+// whose executable it is, named WebKitWebProcess.
+async function applicationPid(app) {
+  const executable = await realpath(app);
+  for (const entry of await readdir('/proc')) {
+    if (/^\d+$/.test(entry) && (await readlink(`/proc/${entry}/exe`).catch(() => '')) === executable) {
+      return Number(entry);
+    }
+  }
+  return null;
+}
+
+async function webProcessesOf(appPid) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'latin1');
+      // The name is in parentheses and may hold blanks; the parent follows the state.
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // The process ended while it was read.
+    }
+  }
+  const descendsFromApp = (pid) => {
+    for (let at = parents.get(pid); at; at = parents.get(at)) if (at === appPid) return true;
+    return false;
+  };
+  return [...names].filter(([pid, name]) => name.startsWith('WebKitWebProces') && descendsFromApp(pid))
+    .map(([pid]) => pid);
 }

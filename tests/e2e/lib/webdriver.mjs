@@ -79,6 +79,11 @@ export class Session {
     return value[ELEMENT_KEY];
   }
 
+  // The element's box in CSS pixels of the viewport: {x, y, width, height}.
+  rectOf(element) {
+    return this.command('GET', `/element/${element}/rect`);
+  }
+
   clear(element) {
     return this.command('POST', `/element/${element}/clear`, {});
   }

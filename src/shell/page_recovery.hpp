@@ -1,0 +1,42 @@
+// What the shell does when the web view's content process ends under the page (a crash, the
+// system ending it for memory): the page is loaded afresh, a few times in a row at most, and then
+// the user is told. Each backend only reports the crash and performs the step decided here.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace vexo::shell {
+
+// Reloads allowed in a row; a crash after that many leaves the window to the message below.
+inline constexpr int kMaxReloadsInARow = 3;
+// A crash this long after the last reload starts a new row: the page had come back and worked,
+// so one more crash in a long working day does not count against the earlier ones.
+inline constexpr std::chrono::seconds kSteadyAfterReload{60};
+
+// What the user reads when the page cannot be brought back.
+inline constexpr std::string_view kPageLostTitle = "Kelvaro";
+inline constexpr std::string_view kPageLostText =
+    "页面进程多次意外退出，Kelvaro 无法自动恢复页面。请关闭本窗口后重新打开 Kelvaro。";
+
+enum class AfterCrash {
+  kReload,  // load the page again (in a new web view where the runtime requires one)
+  kGiveUp,  // show kPageLostText; the window stays, nothing more is tried
+};
+
+// Counts the crashes of one window's page. Main thread only.
+class PageRecovery {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // The step for a crash reported at `now`. Once it has given up it keeps giving up.
+  AfterCrash on_crash(Clock::time_point now);
+
+ private:
+  int reloads_in_a_row_ = 0;
+  std::optional<Clock::time_point> last_reload_;
+  bool given_up_ = false;
+};
+
+}  // namespace vexo::shell
