@@ -1,4 +1,4 @@
-// The narrow interface between start-up and the platform backend (gtk today): what the builder
+// The narrow interface between start-up and the platform backend (gtk or win): what the builder
 // collected goes in, an application that runs the event loop comes out.
 #pragma once
 

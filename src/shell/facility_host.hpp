@@ -1,5 +1,5 @@
 // The platform side of the shell's own facilities that the page may reach. Implemented by each
-// backend (gtk today); called on the main thread only after the permission check allowed the call.
+// backend (gtk or win); called on the main thread only after the permission check allowed the call.
 #pragma once
 
 #include <functional>

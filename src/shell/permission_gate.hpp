@@ -10,9 +10,9 @@
 
 namespace vexo::shell {
 
-// Who calls: WebKit does not report a message's sender, so this is always the origin the bridge
-// script is injected into and the window that holds it; the script's allow-list and the bridge
-// key guard that.
+// Who calls: the origin the bridge script is injected into and the window that holds it. Not
+// every web view reports a message's sender, so the backend names the source it injected into;
+// the script's allow-list (or the sender check where there is one) and the bridge key guard that.
 struct CallSource {
   std::string origin;        // "vexo://localhost"
   std::string window_label;  // "main"

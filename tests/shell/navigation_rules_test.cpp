@@ -22,10 +22,16 @@ TEST(NavigationRules, OnlyThePrivateOriginIsWithin) {
       {"https://localhost/", false},
       {"about:blank", false},
       {"", false},
+      // What a file dropped onto the window would navigate to: never the page's replacement.
+      {"file:///home/engineer/plan.pdf", false},
+      {"file://localhost/vexo://localhost/", false},
   };
   for (const auto& [address, within] : cases) {
     EXPECT_EQ(is_within_origin(address, "vexo://localhost"), within) << address;
   }
+  // The same rule for the Windows form of the origin, with a drop's file address.
+  EXPECT_TRUE(is_within_origin("http://vexo.localhost/index.html", "http://vexo.localhost"));
+  EXPECT_FALSE(is_within_origin("file:///C:/Users/engineer/plan.pdf", "http://vexo.localhost"));
   EXPECT_FALSE(is_within_origin("anything", ""));
 }
 

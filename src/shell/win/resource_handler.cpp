@@ -101,6 +101,21 @@ HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment,
   return S_OK;
 }
 
+// The old filter covers only the main frame and its same-origin frames; the one with request
+// source kinds (ICoreWebView2_22, SDK and runtime 1.0.2365.46 and later) covers workers and
+// frames of any origin too, so no request of the private origin can pass by unanswered. An
+// older runtime gets the old one.
+HRESULT add_origin_filter(ICoreWebView2* view, const std::wstring& pattern) {
+  if (const auto newer =
+          ComPtr<ICoreWebView2>::retain(view).query<ICoreWebView2_22>(IID_ICoreWebView2_22)) {
+    return newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        pattern.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  }
+  return view->AddWebResourceRequestedFilter(pattern.c_str(),
+                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+}
+
 }  // namespace
 
 HRESULT install_resource_handler(ICoreWebView2* view,
@@ -111,8 +126,7 @@ HRESULT install_resource_handler(ICoreWebView2* view,
     return E_OUTOFMEMORY;  // no request of the origin could be answered safely
   }
   const std::wstring pattern = widen(resource_filter_pattern(http_origin));
-  HRESULT result =
-      view->AddWebResourceRequestedFilter(pattern.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  HRESULT result = add_origin_filter(view, pattern);
   if (FAILED(result)) {
     return result;
   }

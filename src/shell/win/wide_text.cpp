@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "json/utf8_lossy.hpp"
+
 namespace vexo::shell::win {
 namespace {
 
@@ -60,7 +62,7 @@ std::optional<char32_t> code_point_at(std::wstring_view text, std::size_t& at) {
 }
 
 // The code point of the UTF-8 sequence at `at`, strictly (no overlong forms, no surrogates);
-// nothing for an ill-formed one, which then takes one byte.
+// nothing for an ill-formed one, which then takes one byte (widen hands it only well-formed text).
 std::optional<char32_t> code_point_at(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at++]);
   if (lead < 0x80) {
@@ -95,10 +97,13 @@ std::optional<char32_t> code_point_at(std::string_view text, std::size_t& at) {
 }  // namespace
 
 std::wstring widen(std::string_view utf8) {
+  // Ill-formed bytes become U+FFFD exactly as everywhere else in the program (one per maximal
+  // subpart), so the same bytes read the same on both systems; what is left is well-formed.
+  const std::string valid = utf8_lossy(utf8);
   std::wstring out;
-  out.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) {
-    append_utf16(out, code_point_at(utf8, at).value_or(kReplacement));
+  out.reserve(valid.size());
+  for (std::size_t at = 0; at < valid.size();) {
+    append_utf16(out, code_point_at(valid, at).value_or(kReplacement));
   }
   return out;
 }

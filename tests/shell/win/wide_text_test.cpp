@@ -37,7 +37,8 @@ TEST(WideText, ReplacesWhatIsNotText) {
   EXPECT_EQ(widen("a\xFFz"), L"a\xFFFDz");
   EXPECT_EQ(widen("\xC0\xAF"), L"\xFFFD\xFFFD");            // overlong "/"
   EXPECT_EQ(widen("\xED\xA0\x80"), L"\xFFFD\xFFFD\xFFFD");  // an encoded surrogate
-  EXPECT_EQ(widen("\xE4\xB8"), L"\xFFFD\xFFFD");            // cut short
+  EXPECT_EQ(widen("\xE4\xB8"), L"\xFFFD");  // cut short: one maximal subpart, as utf8_lossy
+  EXPECT_EQ(widen("\xE4\xB8z\xF0\x9F"), L"\xFFFDz\xFFFD");
   EXPECT_EQ(narrow_lossy(std::wstring(1, wchar_t(0xD83C)) + L"x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(narrow_lossy(std::wstring(1, wchar_t(0xDF97))), "\xEF\xBF\xBD");
 }
