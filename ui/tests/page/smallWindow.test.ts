@@ -86,7 +86,8 @@ describe('the result column in the one-column layout', () => {
       await fillForm(page, { ...VALID_FORM, project_name: '' });
       await generateButton(page).click();
       await page.locator('[data-card="error"]').waitFor();
-      expect(await scrollRequests(page)).toEqual([{ card: 'error', options: { block: 'nearest', behavior } }]);
+      // The request comes from an effect after the card's render: wait for it, then it is the only one.
+      await expect.poll(() => scrollRequests(page)).toEqual([{ card: 'error', options: { block: 'nearest', behavior } }]);
       await expect.poll(() => cardInView(page, 'error')).toBe(true);
     }
   });
