@@ -1,6 +1,5 @@
 #include "shell/gtk/bridge_channel.hpp"
 
-#include <atomic>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -19,7 +18,8 @@ namespace {
 
 using ReplyPtr = BoxedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
-// What settling one page promise needs; used and released on the main context only.
+// What settling one page promise needs; used and released on the main context only (the
+// intake runs and releases a reply there).
 struct Reply {
   ReplyPtr reply;
   GObjectPtr<JSCContext> context;
@@ -31,35 +31,6 @@ void send(const Reply& to, const CallOutcome& outcome) {
       GObjectPtr<JSCValue>::adopt(jsc_value_new_string(to.context.get(), envelope.c_str()));
   webkit_script_message_reply_return_value(to.reply.get(), value.get());
 }
-
-// Shared by the copies of a call's completion. The first completion takes the reply to the main
-// context and answers; later ones find nothing left. A reply never answered is released on the
-// main context too.
-class PendingReply {
- public:
-  explicit PendingReply(Reply* reply) : reply_(reply) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    if (Reply* left = reply_.exchange(nullptr)) {
-      post_to_main([left] { delete left; });
-    }
-  }
-
-  void complete(CallOutcome outcome) {
-    Reply* taken = reply_.exchange(nullptr);
-    if (taken == nullptr) {
-      return;
-    }
-    post_to_main([taken, outcome = std::move(outcome)] {
-      const std::unique_ptr<Reply> owned(taken);
-      send(*owned, outcome);
-    });
-  }
-
- private:
-  std::atomic<Reply*> reply_;
-};
 
 bool has_array_member(JSCValue* object, const char* name) {
   auto member = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
@@ -107,40 +78,14 @@ PostedCall read_posted_call(JSCValue* message, std::string_view key) {
 
 namespace {
 
-void route_posted(const BridgeChannel& channel, PostedCall posted, const Completion& complete) {
-  if (auto admitted = admit_call(posted, channel.key); !succeeded(admitted)) {
-    complete(failed_outcome(std::get<Failure>(admitted).text));
-    return;
-  }
-  if (!channel.dispatch || !*channel.dispatch) {
-    complete(failed_outcome("call refused: the window is not ready"));
-    return;
-  }
-  // The one place calls leave the bridge.
-  (*channel.dispatch)(Call{.command = std::move(*posted.command),
-                           .arguments = std::move(*posted.arguments),
-                           .complete = complete});
-}
-
 gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                     WebKitScriptMessageReply* script_reply, gpointer data) {
   const auto& channel = *static_cast<const BridgeChannel*>(data);
-  auto* reply = new Reply{ReplyPtr(webkit_script_message_reply_ref(script_reply)),
-                          GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))};
-  auto pending = std::make_shared<PendingReply>(reply);
-  const Completion complete = [pending](CallOutcome outcome) {
-    pending->complete(std::move(outcome));
-  };
-  // Nothing may be thrown through GLib. Should routing fail, the call still ends, with the
-  // reason; a completion that already ran makes this one a no-op.
-  try {
-    route_posted(channel, read_posted_call(message, channel.key), complete);
-  } catch (const std::exception& error) {
-    try {
-      complete(failed_outcome(std::string("call refused: ") + error.what()));
-    } catch (...) {
-    }
-  }
+  auto reply = std::make_shared<const Reply>(
+      Reply{ReplyPtr(webkit_script_message_reply_ref(script_reply)),
+            GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))});
+  channel.intake->take(read_posted_call(message, channel.intake->key()),
+                       [reply](const CallOutcome& outcome) { send(*reply, outcome); });
   return TRUE;  // answered now or later, always exactly once
 }
 
@@ -161,7 +106,7 @@ void install_bridge(WebKitUserContentManager* manager, BridgeChannel channel) {
   const std::string handler_name(kBridgeHandlerName);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, handler_name.c_str(), nullptr);
-  add_page_script(manager, bridge_script(channel.key, kWebKitTransport), channel.origin);
+  add_page_script(manager, bridge_script(channel.intake->key(), kWebKitTransport), channel.origin);
   const std::string signal = "script-message-with-reply-received::" + handler_name;
   g_signal_connect_data(
       manager, signal.c_str(), G_CALLBACK(on_message), new BridgeChannel(std::move(channel)),

@@ -10,6 +10,7 @@
 
 #include "commands/call.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "shell/call_intake.hpp"
 
 namespace vexo::shell::gtk {
 
@@ -22,11 +23,10 @@ inline constexpr std::string_view kWebKitTransport =
   const post = handler.postMessage.bind(handler);)JS";
 
 struct BridgeChannel {
-  std::string key;     // per process; only the injected script holds it
+  // Takes every posted call; shared with the application, which sets its commands once the
+  // window (the facilities' host) exists, before the page loads, and tells it of a lost page.
+  std::shared_ptr<CallIntake> intake;
   std::string origin;  // the private origin, the only one the script is injected into
-  // The commands behind the permission check, shared with the application, which sets them once
-  // the window (the facilities' host) exists, before the page loads.
-  std::shared_ptr<const Dispatcher> dispatch;
 };
 
 // Reads what the bridge script posts: {key, command, args: JSON text} or {.., bytes: [..]}. When

@@ -60,8 +60,8 @@ class GtkDesktopApp final : public DesktopApp {
       allow_automation(web_context_.get(), automation_);
     }
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    install_bridge(content_.get(),
-                   BridgeChannel{.key = std::move(key), .origin = origin_, .dispatch = dispatch_});
+    intake_ = std::make_shared<CallIntake>(std::move(key));
+    install_bridge(content_.get(), BridgeChannel{.intake = intake_, .origin = origin_});
     if (builder.url_opener) {
       install_link_interceptor(content_.get(), origin_);
     }
@@ -85,16 +85,16 @@ class GtkDesktopApp final : public DesktopApp {
     window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     facility_host_ = std::make_unique<GtkFacilityHost>(window_.get(), GTK_WIDGET(view_.get()));
-    *dispatch_ = permission_checked(
+    intake_->set_dispatch(permission_checked(
         commands_, *facility_host_,
-        CallSource{.origin = origin_, .window_label = std::string(config_.main_window.label)});
+        CallSource{.origin = origin_, .window_label = std::string(config_.main_window.label)}));
     if constexpr (build::kAutomation) {
       automation_.view = view_.get();
       close_window_with_view(view_.get(), window_.get());
     }
     const std::string document =
         std::string(config_.security.origin) + std::string(config_.main_window.document);
-    recover_page_after_crashes(view_.get(), window_.get(), document);
+    recover_page_after_crashes(view_.get(), window_.get(), document, intake_);
     webkit_web_view_load_uri(view_.get(), document.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
     gtk_window_present(window_.get());
@@ -103,8 +103,8 @@ class GtkDesktopApp final : public DesktopApp {
   const config::AppConfig& config_;
   std::string origin_;
   Dispatcher commands_;
-  // Empty until the window exists; the bridge refuses calls until then.
-  std::shared_ptr<Dispatcher> dispatch_ = std::make_shared<Dispatcher>();
+  // Without commands until the window exists; the bridge refuses calls until then.
+  std::shared_ptr<CallIntake> intake_;
   AutomationTarget automation_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_;

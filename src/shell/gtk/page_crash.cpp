@@ -13,6 +13,7 @@ namespace {
 struct PageWatch {
   GtkWindow* window;  // outlives the view, which it contains
   std::string document;
+  std::shared_ptr<CallIntake> intake;
   PageRecovery recovery;
 };
 
@@ -34,6 +35,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     return;
   }
   auto& watch = *static_cast<PageWatch*>(data);
+  watch.intake->page_changed();
   const AfterCrash step = watch.recovery.on_crash(PageRecovery::Clock::now());
   g_printerr("the page's web process ended (%s); %s\n",
              reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed",
@@ -54,10 +56,14 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 }  // namespace
 
-void recover_page_after_crashes(WebKitWebView* view, GtkWindow* window, std::string document) {
+void recover_page_after_crashes(WebKitWebView* view, GtkWindow* window, std::string document,
+                                std::shared_ptr<CallIntake> intake) {
   g_signal_connect_data(
       view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-      new PageWatch{.window = window, .document = std::move(document), .recovery = {}},
+      new PageWatch{.window = window,
+                    .document = std::move(document),
+                    .intake = std::move(intake),
+                    .recovery = {}},
       [](gpointer owned, GClosure*) { delete static_cast<PageWatch*>(owned); }, GConnectFlags{});
 }
 

@@ -5,12 +5,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
+
+#include "shell/call_intake.hpp"
 
 namespace vexo::shell::gtk {
 
 // Watches `view` for a crashed web process and, as the shell's recovery policy decides, loads
-// `document` again or tells the user in a message over `window`. The signal owns what it needs.
-void recover_page_after_crashes(WebKitWebView* view, GtkWindow* window, std::string document);
+// `document` again or tells the user in a message over `window`; the calls in flight go with
+// the lost page (`intake` drops their answers). The signal owns what it needs.
+void recover_page_after_crashes(WebKitWebView* view, GtkWindow* window, std::string document,
+                                std::shared_ptr<CallIntake> intake);
 
 }  // namespace vexo::shell::gtk

@@ -1,13 +1,10 @@
 #include "shell/win/bridge_channel.hpp"
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "shell/bridge_script.hpp"
-#include "shell/main_thread.hpp"
 #include "shell/navigation_rules.hpp"
 #include "shell/win/bridge_transport.hpp"
 #include "shell/win/com_handler.hpp"
@@ -26,15 +23,9 @@ MessageRoute route_web_message(std::string_view source, const std::wstring* text
   if (!message.from_bridge) {
     return route;
   }
+  route.kind = MessageRoute::Kind::kTake;
   route.id = std::move(message.id);
-  if (auto admitted = admit_call(message.call, key); !succeeded(admitted)) {
-    route.kind = MessageRoute::Kind::kRefuse;
-    route.refusal = std::move(std::get<Failure>(admitted).text);
-    return route;
-  }
-  route.kind = MessageRoute::Kind::kDispatch;
-  route.call.command = std::move(*message.call.command);
-  route.call.arguments = std::move(*message.call.arguments);
+  route.call = std::move(message.call);
   return route;
 }
 
@@ -55,7 +46,7 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   const auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
       IID_ICoreWebView2ContentLoadingEventHandler,
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        ++document_;
+        intake_.page_changed();
         return S_OK;
       });
   result = view->add_ContentLoading(loading.get(), &token);
@@ -63,7 +54,8 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
     return result;
   }
 
-  std::vector<std::wstring> scripts{widen(bridge_script(key_, webview2_transport(http_origin_)))};
+  std::vector<std::wstring> scripts{
+      widen(bridge_script(intake_.key(), webview2_transport(http_origin_)))};
   if (link_interceptor) {
     scripts.push_back(widen(webview2_link_interceptor(http_origin_)));
   }
@@ -105,67 +97,19 @@ void BridgeChannel::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (is_text) {
     text = posted.view();
   }
-  MessageRoute route =
-      route_web_message(narrow_lossy(source.view()), is_text ? &text : nullptr, key_, http_origin_);
+  MessageRoute route = route_web_message(narrow_lossy(source.view()), is_text ? &text : nullptr,
+                                         intake_.key(), http_origin_);
   if (route.kind == MessageRoute::Kind::kIgnore) {
     return;
   }
-  const Completion complete = completion_for(std::move(route.id));
-  // Nothing may be thrown into the web view. Should routing fail, the call still ends, with the
-  // reason; a completion that already ran makes this one a no-op.
-  try {
-    if (route.kind == MessageRoute::Kind::kRefuse) {
-      complete(failed_outcome(route.refusal));
-    } else if (!dispatch_) {
-      complete(failed_outcome("call refused: the window is not ready"));
-    } else {
-      route.call.complete = complete;
-      // On a later turn of the loop, not inside the runtime's event: a facility may run modal
-      // shell code (the opener, reveal), and every other web-view event would wait behind it.
-      post_to_main(
-          [this, call = std::move(route.call)]() mutable { dispatch_now(std::move(call)); });
+  // The answer goes to the view's top document as "ID ENVELOPE"; the intake drops it when that
+  // document has gone.
+  intake_.take(std::move(route.call), [this, id = std::move(route.id)](const CallOutcome& outcome) {
+    if (view_) {
+      const std::wstring message = reply_message(id, outcome);
+      view_->PostWebMessageAsString(message.c_str());
     }
-  } catch (const std::exception& error) {
-    try {
-      complete(failed_outcome(std::string("call refused: ") + error.what()));
-    } catch (...) {
-    }
-  }
-}
-
-void BridgeChannel::dispatch_now(Call call) {
-  const Completion complete = call.complete;
-  try {
-    dispatch_(std::move(call));  // the one place calls leave the bridge
-  } catch (const std::exception& error) {
-    try {
-      complete(failed_outcome(std::string("call refused: ") + error.what()));
-    } catch (...) {
-    }
-  }
-}
-
-Completion BridgeChannel::completion_for(std::string id) {
-  // Copies of a completion share one flag: the first to run answers, later ones do nothing. The
-  // answer always goes through the main thread, whichever thread completes.
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  const std::uint64_t document = document_;
-  return [this, answered, document, id = std::move(id)](CallOutcome outcome) {
-    if (answered->exchange(true)) {
-      return;
-    }
-    post_to_main(
-        [this, document, id, outcome = std::move(outcome)] { reply(document, id, outcome); });
-  };
-}
-
-void BridgeChannel::reply(std::uint64_t document, const std::string& id,
-                          const CallOutcome& outcome) {
-  if (!view_ || document != document_) {
-    return;
-  }
-  const std::wstring message = reply_message(id, outcome);
-  view_->PostWebMessageAsString(message.c_str());
+  });
 }
 
 }  // namespace vexo::shell::win

@@ -2,12 +2,13 @@
 // the origin and key checks, and the reply that settles the page's promise.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "commands/call.hpp"
+#include "shell/bridge_protocol.hpp"
+#include "shell/call_intake.hpp"
 #include "shell/win/com_ptr.hpp"
 #include "shell/win/web_message.hpp"
 #include "shell/win/webview2.hpp"
@@ -17,14 +18,12 @@ namespace vexo::shell::win {
 // What to do with one posted string, decided before anything reaches the commands.
 struct MessageRoute {
   enum class Kind {
-    kIgnore,   // not from the bridge script of the private origin: nothing waits for an answer
-    kRefuse,   // from the script, but not to be run: answered at once with `refusal`
-    kDispatch  // to the commands
+    kIgnore,  // not from the bridge script of the private origin: nothing waits for an answer
+    kTake     // from the script: the call intake answers it, with a refusal or the outcome
   };
   Kind kind = Kind::kIgnore;
   std::string id;
-  std::string refusal;
-  Call call;  // for kDispatch, without its completion
+  PostedCall call;
 };
 
 // `source` is the address of the document that posted, `text` what it posted (nothing when it was
@@ -35,16 +34,16 @@ MessageRoute route_web_message(std::string_view source, const std::wstring* text
 class BridgeChannel {
  public:
   BridgeChannel(std::string key, std::string http_origin)
-      : key_(std::move(key)), http_origin_(std::move(http_origin)) {}
+      : intake_(std::move(key)), http_origin_(std::move(http_origin)) {}
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 
   // The commands behind the permission check; set before the page loads.
-  void set_dispatch(Dispatcher dispatch) { dispatch_ = std::move(dispatch); }
+  void set_dispatch(Dispatcher dispatch) { intake_.set_dispatch(std::move(dispatch)); }
 
   // The page's process ended: the calls in flight went with their page, and their answers are
   // dropped, as are those of a document that a navigation replaced.
-  void page_lost() { ++document_; }
+  void page_lost() { intake_.page_changed(); }
 
   // Listens to `view`'s web messages and injects the bridge script (and, with `link_interceptor`,
   // the URL opener's link interceptor); `ready` runs with the outcome once the scripts are in
@@ -53,20 +52,14 @@ class BridgeChannel {
 
  private:
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
-  // Hands `call` to the commands, turning anything thrown into its refusal.
-  void dispatch_now(Call call);
-  Completion completion_for(std::string id);
-  void reply(std::uint64_t document, const std::string& id, const CallOutcome& outcome);
 
-  const std::string key_;
-  const std::string http_origin_;
-  Dispatcher dispatch_;
-  ComPtr<ICoreWebView2> view_;
-  // Which document of the page answers go to: it moves when a new document starts loading
+  // Which document of the page answers go to moves when a new document starts loading
   // (ContentLoading, before any of its scripts), not when a navigation starts, so that calls the
   // old document makes until then keep their answers, and a navigation that never commits drops
-  // nothing. Answers to an old document are dropped: no promise of the new one waits for them.
-  std::uint64_t document_ = 0;  // main thread only
+  // nothing.
+  CallIntake intake_;
+  const std::string http_origin_;
+  ComPtr<ICoreWebView2> view_;
 };
 
 }  // namespace vexo::shell::win

@@ -1,6 +1,6 @@
-// The hand-off to the main thread, with GLib alone (no display): work posted from another thread
-// runs on the thread that iterates the main context, never on the poster's, even while no loop
-// runs.
+// What the GLib hand-off to the main thread adds to the backend contract
+// (tests/shell/backend_contract), with GLib alone (no display): work posted from another thread
+// before any loop runs waits for the thread that iterates the main context.
 #include "shell/main_thread.hpp"
 
 #include <glib.h>
@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <optional>
-#include <stdexcept>
-#include <string>
 #include <thread>
 
 namespace vexo::shell::gtk {
@@ -40,55 +38,6 @@ TEST(MainThreadTest, WorkPostedFromAWorkerBeforeTheLoopRunsWaitsForTheMainThread
   iterate_until(ran);
   ASSERT_TRUE(ran);
   EXPECT_EQ(ran_on, main_thread);
-}
-
-TEST(MainThreadTest, WorkPostedOnTheMainThreadIsQueuedNotRunInline) {
-  ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
-  std::atomic<bool> ran{false};
-  post_to_main([&] { ran = true; });
-  EXPECT_FALSE(ran) << "the work ran inside the code that posted it";
-  iterate_until(ran);
-  g_main_context_release(g_main_context_default());
-  EXPECT_TRUE(ran);
-}
-
-TEST(MainThreadTest, RunOffMainWorksOnATaskAndFinishesOnTheMainThread) {
-  const std::thread::id main_thread = std::this_thread::get_id();
-  std::atomic<bool> finished{false};
-  std::thread::id worked_on;
-  std::optional<std::thread::id> finished_on;
-  run_off_main(
-      [&]() -> MainThreadStep {
-        worked_on = std::this_thread::get_id();
-        return [&] {
-          finished_on = std::this_thread::get_id();
-          finished = true;
-        };
-      },
-      [](const std::string&) -> MainThreadStep { return [] { FAIL() << "no failure expected"; }; });
-  iterate_until(finished);
-  ASSERT_TRUE(finished);
-  EXPECT_NE(worked_on, main_thread);
-  EXPECT_EQ(finished_on, main_thread);
-}
-
-TEST(MainThreadTest, WorkThatThrowsStillFinishesOnceOnTheMainThreadWithTheReason) {
-  const std::thread::id main_thread = std::this_thread::get_id();
-  std::atomic<bool> finished{false};
-  std::string reason;
-  std::optional<std::thread::id> finished_on;
-  run_off_main([]() -> MainThreadStep { throw std::runtime_error("out of memory"); },
-               [&](const std::string& why) -> MainThreadStep {
-                 return [&, why] {
-                   reason = why;
-                   finished_on = std::this_thread::get_id();
-                   finished = true;
-                 };
-               });
-  iterate_until(finished);
-  ASSERT_TRUE(finished);
-  EXPECT_EQ(reason, "out of memory");
-  EXPECT_EQ(finished_on, main_thread);
 }
 
 }  // namespace

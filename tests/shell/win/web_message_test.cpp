@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     Senders, RoutesMessages,
     ::testing::Values(
         RouteCase{"document", "http://vexo.localhost/index.html", true, kCall,
-                  MessageRoute::Kind::kDispatch},
+                  MessageRoute::Kind::kTake},
         RouteCase{"origin with a query", "http://vexo.localhost/?x=1", true, kCall,
-                  MessageRoute::Kind::kDispatch},
+                  MessageRoute::Kind::kTake},
         RouteCase{"no string", "http://vexo.localhost/index.html", false, L"",
                   MessageRoute::Kind::kIgnore},
         RouteCase{"longer host", "http://vexo.localhost.example/index.html", true, kCall,
@@ -200,24 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"without the key", "http://vexo.localhost/", true, L"8 j13 fetch_version{}",
                   MessageRoute::Kind::kIgnore},
         RouteCase{"refused", "http://vexo.localhost/", true,
-                  frame(L"8", L'j', std::wstring(4097, L'x'), L"{}"), MessageRoute::Kind::kRefuse}),
+                  frame(L"8", L'j', std::wstring(4097, L'x'), L"{}"), MessageRoute::Kind::kTake}),
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST(RouteWebMessage, HandsOverTheCallAsSent) {
   const std::wstring text = frame(L"21", L'j', L"generate_plan", L"{\"payload\":{}}");
   MessageRoute route = route_web_message("http://vexo.localhost/index.html", &text, kKey, kOrigin);
-  ASSERT_EQ(route.kind, MessageRoute::Kind::kDispatch);
+  ASSERT_EQ(route.kind, MessageRoute::Kind::kTake);
   EXPECT_EQ(route.id, "21");
   EXPECT_EQ(route.call.command, "generate_plan");
-  EXPECT_EQ(std::get<std::string>(route.call.arguments), "{\"payload\":{}}");
+  ASSERT_TRUE(route.call.arguments);
+  EXPECT_EQ(std::get<std::string>(*route.call.arguments), "{\"payload\":{}}");
 }
 
-TEST(RouteWebMessage, RefusesWithTheIdOfTheCall) {
+TEST(RouteWebMessage, KeepsTheIdOfACallToBeRefused) {
   const std::wstring text = frame(L"22", L'j', std::wstring(L"a\0b", 3), L"{}");
   const MessageRoute route = route_web_message("http://vexo.localhost/", &text, kKey, kOrigin);
-  ASSERT_EQ(route.kind, MessageRoute::Kind::kRefuse);
+  ASSERT_EQ(route.kind, MessageRoute::Kind::kTake);
   EXPECT_EQ(route.id, "22");
-  EXPECT_EQ(route.refusal, "call refused: the command name contains a NUL character");
+  const auto admitted = admit_call(route.call, kKey);
+  ASSERT_TRUE(std::holds_alternative<Failure>(admitted));
+  EXPECT_EQ(std::get<Failure>(admitted).text,
+            "call refused: the command name contains a NUL character");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// How a call the page posts is taken, once for every backend. The backend reads its native
+// message into a PostedCall and says how a reply reaches the page that asked; everything between
+// is here: admission, readiness, dispatch on a later turn of the loop, the exception rule, one
+// answer per call, the answer on the main thread, and the dropping of answers whose page has gone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "commands/call.hpp"
+#include "shell/bridge_protocol.hpp"
+
+namespace vexo::shell {
+
+// Sends an answer to the page that posted the call. Run on the main thread, at most once; its
+// last copy is released on the main thread too, so it may hold the web view's objects.
+using SendReply = std::function<void(const CallOutcome&)>;
+
+class CallIntake {
+ public:
+  explicit CallIntake(std::string key) : key_(std::move(key)) {}
+  CallIntake(const CallIntake&) = delete;
+  CallIntake& operator=(const CallIntake&) = delete;
+
+  // The per-process key that only the bridge script holds.
+  const std::string& key() const { return key_; }
+
+  // Main thread: the commands behind the permission check. Until they are set (the window, the
+  // facilities' host, does not exist yet), calls are refused.
+  void set_dispatch(Dispatcher dispatch) { dispatch_ = std::move(dispatch); }
+
+  // Main thread, in the web view's message event: answers the call now (a refusal) or later (its
+  // command's outcome), always exactly once unless its page goes first. The intake must outlive
+  // every call it takes: the application keeps it until the process ends.
+  void take(PostedCall posted, SendReply send);
+
+  // Main thread: a new document of the page starts loading, or the page's process died. Answers
+  // to calls of the old document are dropped: no promise of the new one waits for them.
+  void page_changed() { ++document_; }
+
+ private:
+  Completion completion_for(SendReply send);
+  void dispatch_now(Call call) const;
+
+  const std::string key_;
+  Dispatcher dispatch_;
+  std::uint64_t document_ = 0;  // main thread only
+};
+
+}  // namespace vexo::shell
