@@ -7,6 +7,13 @@
 
 namespace vexo::shell {
 
+void run_posted_work(const std::function<void()>& work) noexcept {
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
 void run_off_main(std::function<MainThreadStep()> work,
                   std::function<MainThreadStep(const std::string&)> on_failure) {
   auto failure =

@@ -13,6 +13,10 @@ namespace vexo::shell {
 // Defined by the backend (the main context's idle queue, the window's message queue).
 void post_to_main(std::function<void()> work);
 
+// How a backend's loop runs each piece of posted work: nothing it throws unwinds into the
+// toolkit's loop (the work reports its own failures to whoever waits for them).
+void run_posted_work(const std::function<void()>& work) noexcept;
+
 // What to do on the main thread once work done elsewhere has its result.
 using MainThreadStep = std::function<void()>;
 

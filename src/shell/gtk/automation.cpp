@@ -7,7 +7,7 @@
 namespace vexo::shell::gtk {
 namespace {
 
-using ApplicationInfoPtr = BoxedPtr<WebKitApplicationInfo, webkit_application_info_unref>;
+using ApplicationInfoPtr = Owned<WebKitApplicationInfo, webkit_application_info_unref>;
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<AutomationTarget*>(data)->view;

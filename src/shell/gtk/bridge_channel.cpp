@@ -16,7 +16,7 @@
 namespace vexo::shell::gtk {
 namespace {
 
-using ReplyPtr = BoxedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ReplyPtr = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
 // What settling one page promise needs; used and released on the main context only (the
 // intake runs and releases a reply there).
@@ -94,7 +94,7 @@ void add_page_script(WebKitUserContentManager* manager, const std::string& sourc
                      const std::string& origin) {
   const std::string allowed_pages = origin + "/*";
   const char* const allow_list[] = {allowed_pages.c_str(), nullptr};
-  BoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
+  Owned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());

@@ -11,8 +11,6 @@
 namespace vexo::shell::gtk {
 namespace {
 
-using GErrorPtr = BoxedPtr<GError, g_error_free>;
-
 // A file manager that is activated on demand may take a moment to start; never longer than this.
 constexpr int kFileManagerTimeoutMs = 5000;
 
@@ -73,13 +71,13 @@ void open_folder_instead(std::unique_ptr<Reveal> reveal) {
 void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
   GError* raw_error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error);
-  g_clear_error(&raw_error);
-  if (reply == nullptr) {
+  const Owned<GVariant, g_variant_unref> reply(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw_error));
+  const GErrorPtr error(raw_error);
+  if (!reply) {
     open_folder_instead(std::move(reveal));
     return;
   }
-  g_variant_unref(reply);
   reveal->done(Done{});
 }
 
@@ -87,7 +85,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
   GError* raw_error = nullptr;
   auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &raw_error));
-  g_clear_error(&raw_error);
+  const GErrorPtr error(raw_error);
   if (!bus) {
     open_folder_instead(std::move(reveal));
     return;

@@ -7,7 +7,7 @@
 namespace vexo::shell::gtk {
 namespace {
 
-using BytesPtr = BoxedPtr<GBytes, g_bytes_unref>;
+using BytesPtr = Owned<GBytes, g_bytes_unref>;
 
 // The length in UTF-16 code units, read without converting the text.
 double utf16_length(JSCValue* text) {

@@ -8,6 +8,7 @@
 
 #include "shell/asset_request.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/held_on_main.hpp"
 #include "shell/main_thread.hpp"
 
 namespace vexo::shell::gtk {
@@ -20,7 +21,7 @@ void delete_body(gpointer body) {
 void finish(WebKitURISchemeRequest* request, AssetResponse answer) {
   auto* body = new std::string(std::move(answer.body));
   const auto length = static_cast<gint64>(body->size());
-  BoxedPtr<GBytes, g_bytes_unref> bytes(
+  Owned<GBytes, g_bytes_unref> bytes(
       g_bytes_new_with_free_func(body->data(), body->size(), delete_body, body));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
@@ -38,26 +39,23 @@ void finish(WebKitURISchemeRequest* request, AssetResponse answer) {
 
 void finish_with_error(WebKitURISchemeRequest* request, const std::string& reason) {
   const std::string text = "the page asset could not be loaded: " + reason;
-  GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, text.c_str());
-  webkit_uri_scheme_request_finish_error(request, failure);
-  g_error_free(failure);
+  const GErrorPtr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, text.c_str()));
+  webkit_uri_scheme_request_finish_error(request, failure.get());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& handler = *static_cast<const SchemeHandler*>(data);
   // The request is touched, and released, only on the main context, whichever copy goes last.
-  std::shared_ptr<WebKitURISchemeRequest> held(
-      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
-      [](WebKitURISchemeRequest* last) { post_to_main([last] { g_object_unref(last); }); });
+  const auto held = held_on_main(GObjectPtr<WebKitURISchemeRequest>::retain(request));
   std::string address = webkit_uri_scheme_request_get_uri(request);
   run_off_main(
       [&handler, held, address = std::move(address)]() -> MainThreadStep {
         auto answer = std::make_shared<AssetResponse>(
             answer_asset_request(handler.assets, address, handler.origin));
-        return [held, answer] { finish(held.get(), std::move(*answer)); };
+        return [held, answer] { finish(held->get(), std::move(*answer)); };
       },
       [held](const std::string& reason) -> MainThreadStep {
-        return [held, reason] { finish_with_error(held.get(), reason); };
+        return [held, reason] { finish_with_error(held->get(), reason); };
       });
 }
 

@@ -34,7 +34,6 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   view_ = ComPtr<ICoreWebView2>::retain(view);
   EventRegistrationToken token{};
   const auto messages = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-      IID_ICoreWebView2WebMessageReceivedEventHandler,
       [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         on_message(args);
         return S_OK;
@@ -44,7 +43,6 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
     return result;
   }
   const auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
-      IID_ICoreWebView2ContentLoadingEventHandler,
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
         intake_.page_changed();
         return S_OK;
@@ -67,7 +65,6 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   };
   auto waiting = std::make_shared<Waiting>(Waiting{scripts.size(), S_OK, std::move(ready)});
   const auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-      IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
       [waiting](HRESULT error, LPCWSTR) {
         if (FAILED(error) && SUCCEEDED(waiting->outcome)) {
           waiting->outcome = error;
@@ -88,16 +85,16 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
 
 void BridgeChannel::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   CoTaskText source;
-  if (FAILED(args->get_Source(source.put()))) {
+  if (FAILED(args->get_Source(put(source)))) {
     return;
   }
   CoTaskText posted;
   std::wstring text;
-  const bool is_text = SUCCEEDED(args->TryGetWebMessageAsString(posted.put()));
+  const bool is_text = SUCCEEDED(args->TryGetWebMessageAsString(put(posted)));
   if (is_text) {
-    text = posted.view();
+    text = view_of(posted);
   }
-  MessageRoute route = route_web_message(narrow_lossy(source.view()), is_text ? &text : nullptr,
+  MessageRoute route = route_web_message(narrow_lossy(view_of(source)), is_text ? &text : nullptr,
                                          intake_.key(), http_origin_);
   if (route.kind == MessageRoute::Kind::kIgnore) {
     return;

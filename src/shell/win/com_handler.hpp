@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "shell/win/com_interfaces.hpp"
 #include "shell/win/com_object.hpp"
 #include "shell/win/com_ptr.hpp"
 
@@ -16,8 +17,7 @@ namespace detail {
 template <class Interface, class... Args>
 class ComHandler final : public ComObject<Interface> {
  public:
-  ComHandler(const IID& iid, std::function<HRESULT(Args...)> invoke)
-      : iid_(iid), invoke_(std::move(invoke)) {}
+  explicit ComHandler(std::function<HRESULT(Args...)> invoke) : invoke_(std::move(invoke)) {}
 
   // Nothing may unwind into the web view's code.
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
@@ -32,11 +32,11 @@ class ComHandler final : public ComObject<Interface> {
   ~ComHandler() override = default;
 
   void* interface_for(REFIID iid) override {
-    return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_) ? static_cast<Interface*>(this)
-                                                                  : nullptr;
+    return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_of<Interface>())
+               ? static_cast<Interface*>(this)
+               : nullptr;
   }
 
-  const IID& iid_;
   std::function<HRESULT(Args...)> invoke_;
 };
 
@@ -50,12 +50,12 @@ struct HandlerFor<HRESULT (Interface::*)(Args...)> {
 
 }  // namespace detail
 
-// A handler object for `Interface` (whose identifier is `iid`) that calls `invoke` with Invoke's
-// arguments. The caller holds the one reference; the web view takes its own.
+// A handler object for `Interface` that calls `invoke` with Invoke's arguments. The caller holds
+// the one reference; the web view takes its own.
 template <class Interface, class Invoke>
-ComPtr<Interface> make_handler(const IID& iid, Invoke invoke) {
+ComPtr<Interface> make_handler(Invoke invoke) {
   using Handler = typename detail::HandlerFor<decltype(&Interface::Invoke)>::Type;
-  return ComPtr<Interface>::adopt(new Handler(iid, std::move(invoke)));
+  return ComPtr<Interface>::adopt(new Handler(std::move(invoke)));
 }
 
 }  // namespace vexo::shell::win

@@ -4,89 +4,38 @@
 #include <objbase.h>
 
 #include <string>
-#include <utility>
+#include <string_view>
+
+#include "platform/owned.hpp"
+#include "platform/shared_ref.hpp"
 
 namespace vexo::shell::win {
 
+// How COM objects count; a reference handed over already is a full one.
+struct ComCounting {
+  template <class T>
+  static void take(T* object) {
+    object->AddRef();
+  }
+  template <class T>
+  static void give_back(T* object) {
+    object->Release();
+  }
+  template <class T>
+  static void adopted(T*) {}
+};
+
 // Holds one reference; releases it when it goes.
 template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(std::nullptr_t) {}
-  // Takes over a reference the caller already holds.
-  static ComPtr adopt(T* object) {
-    ComPtr owned;
-    owned.object_ = object;
-    return owned;
-  }
-  // Adds a reference of its own.
-  static ComPtr retain(T* object) {
-    if (object != nullptr) {
-      object->AddRef();
-    }
-    return adopt(object);
-  }
-  ComPtr(const ComPtr& other) : object_(other.object_) {
-    if (object_ != nullptr) {
-      object_->AddRef();
-    }
-  }
-  ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ComPtr& operator=(ComPtr other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~ComPtr() { reset(); }
+using ComPtr = SharedRef<T, ComCounting>;
 
-  void reset() {
-    if (T* object = std::exchange(object_, nullptr)) {
-      object->Release();
-    }
-  }
+// A string allocated with CoTaskMemAlloc (what COM getters of strings hand out), freed with
+// CoTaskMemFree. Filled through put(text), read through view_of(text).
+using CoTaskText = Owned<wchar_t, CoTaskMemFree>;
 
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
-  // For functions that hand out a new reference through T**; whatever was held is released.
-  T** put() {
-    reset();
-    return &object_;
-  }
-
-  // The same object as another interface, or null when it has none with `iid`.
-  template <class U>
-  ComPtr<U> query(const IID& iid) const {
-    ComPtr<U> other;
-    if (object_ == nullptr ||
-        FAILED(object_->QueryInterface(iid, reinterpret_cast<void**>(other.put())))) {
-      return {};
-    }
-    return other;
-  }
-
- private:
-  T* object_ = nullptr;
-};
-
-// A string allocated with CoTaskMemAlloc, freed with CoTaskMemFree.
-class CoTaskText {
- public:
-  CoTaskText() = default;
-  CoTaskText(const CoTaskText&) = delete;
-  CoTaskText& operator=(const CoTaskText&) = delete;
-  ~CoTaskText() { CoTaskMemFree(text_); }
-
-  LPWSTR* put() {
-    CoTaskMemFree(std::exchange(text_, nullptr));
-    return &text_;
-  }
-  std::wstring_view view() const { return text_ == nullptr ? std::wstring_view() : text_; }
-
- private:
-  LPWSTR text_ = nullptr;
-};
+inline std::wstring_view view_of(const CoTaskText& text) {
+  return text ? std::wstring_view(text.get()) : std::wstring_view();
+}
 
 // A copy of `text` that the receiver frees with CoTaskMemFree, as COM getters of strings must
 // return; E_OUTOFMEMORY when there is no room.

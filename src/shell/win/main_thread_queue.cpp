@@ -49,11 +49,7 @@ void MainThreadQueue::run_waiting() {
     wake_posted_ = false;
   }
   for (auto& work : now) {
-    // Nothing may unwind through the window procedure; work reports its failures itself.
-    try {
-      work();
-    } catch (...) {
-    }
+    run_posted_work(work);  // nothing unwinds through the window procedure
   }
 }
 

@@ -11,8 +11,9 @@ namespace {
 template <class Args>
 bool stays_within(Args* args, const std::string& http_origin) {
   CoTaskText uri;
-  return SUCCEEDED(args->get_Uri(uri.put())) &&
-         is_within_origin(narrow_lossy(uri.view()), http_origin);
+  // The text is taken over once the call's statement has ended.
+  const HRESULT read = args->get_Uri(put(uri));
+  return SUCCEEDED(read) && is_within_origin(narrow_lossy(view_of(uri)), http_origin);
 }
 
 }  // namespace
@@ -21,7 +22,6 @@ HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_ori
   EventRegistrationToken token{};
   // The same rule for the page and for its frames.
   const auto lock = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-      IID_ICoreWebView2NavigationStartingEventHandler,
       [http_origin](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         return stays_within(args, http_origin) ? S_OK : args->put_Cancel(TRUE);
       });
@@ -33,7 +33,6 @@ HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_ori
     return result;
   }
   const auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-      IID_ICoreWebView2NewWindowRequestedEventHandler,
       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
         // Handled without a new view: nothing opens. The page's window.open still gets a window
         // object, as WebView2 hands one over whenever the app handles the request; nothing on

@@ -20,12 +20,13 @@ std::wstring profile_folder_in(std::wstring_view local_app_data, std::string_vie
 
 std::optional<std::wstring> profile_folder(std::string_view identifier) {
   CoTaskText local_app_data;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr,
-                                  local_app_data.put())) ||
-      local_app_data.view().empty()) {
+  // The text is taken over once the call's statement has ended.
+  const HRESULT found =
+      SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, put(local_app_data));
+  if (FAILED(found) || view_of(local_app_data).empty()) {
     return std::nullopt;
   }
-  return profile_folder_in(local_app_data.view(), identifier);
+  return profile_folder_in(view_of(local_app_data), identifier);
 }
 
 }  // namespace vexo::shell::win

@@ -6,10 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "shell/held_on_main.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/navigation_rules.hpp"
 #include "shell/win/com_handler.hpp"
-#include "shell/win/main_thread_held.hpp"
 #include "shell/win/private_origin.hpp"
 #include "shell/win/resource_answer.hpp"
 #include "shell/win/wide_text.hpp"
@@ -72,10 +72,10 @@ HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment,
                    ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   CoTaskText uri;
-  if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(uri.put()))) {
+  if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(put(uri)))) {
     return args->put_Response(fallback.get());  // the filter passed it: it is ours
   }
-  std::string address = narrow_lossy(uri.view());
+  std::string address = narrow_lossy(view_of(uri));
   // The filter passes nothing else; anything that still came would go on to the network.
   if (!is_within_origin(address, http_origin)) {
     return S_OK;
@@ -106,8 +106,7 @@ HRESULT on_request(const ComPtr<ICoreWebView2Environment>& environment,
 // frames of any origin too, so no request of the private origin can pass by unanswered. An
 // older runtime gets the old one.
 HRESULT add_origin_filter(ICoreWebView2* view, const std::wstring& pattern) {
-  if (const auto newer =
-          ComPtr<ICoreWebView2>::retain(view).query<ICoreWebView2_22>(IID_ICoreWebView2_22)) {
+  if (const auto newer = query<ICoreWebView2_22>(ComPtr<ICoreWebView2>::retain(view))) {
     return newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
         pattern.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
         COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
@@ -131,7 +130,6 @@ HRESULT install_resource_handler(ICoreWebView2* view,
     return result;
   }
   const auto handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-      IID_ICoreWebView2WebResourceRequestedEventHandler,
       [environment, fallback, assets, http_origin](
           ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
         return on_request(environment, fallback, assets, http_origin, args);

@@ -65,7 +65,7 @@ void show_runtime_missing_dialog() {
   // selects; looked up rather than imported, so that a program without the manifest still starts
   // and says the same in a message box.
   const OwnedModule controls(LoadLibraryW(L"comctl32.dll"));
-  const auto task_dialog = controls.find<TaskDialogIndirectFunction>("TaskDialogIndirect");
+  const auto task_dialog = find_export<TaskDialogIndirectFunction>(controls, "TaskDialogIndirect");
   if (task_dialog != nullptr) {
     const LinkOpener opener = open_with_default_handler;
     const TASKDIALOGCONFIG config = runtime_dialog_config(opener);

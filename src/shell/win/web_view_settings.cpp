@@ -31,10 +31,10 @@ HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig
   set(settings->put_AreDevToolsEnabled(kDeveloperTools ? TRUE : FALSE));
   set(settings->put_AreHostObjectsAllowed(FALSE));
   // Older runtimes lack the later settings; they keep their defaults there.
-  if (const auto autofill = settings.query<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) {
+  if (const auto autofill = query<ICoreWebView2Settings4>(settings)) {
     set(autofill->put_IsGeneralAutofillEnabled(TRUE));
   }
-  if (const auto pinch = settings.query<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
+  if (const auto pinch = query<ICoreWebView2Settings5>(settings)) {
     set(pinch->put_IsPinchZoomEnabled(FALSE));
   }
   return result;
@@ -43,7 +43,6 @@ HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig
 HRESULT refuse_permissions_and_downloads(ICoreWebView2* view) {
   EventRegistrationToken token{};
   const auto permissions = make_handler<ICoreWebView2PermissionRequestedEventHandler>(
-      IID_ICoreWebView2PermissionRequestedEventHandler,
       [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
         return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
       });
@@ -51,13 +50,11 @@ HRESULT refuse_permissions_and_downloads(ICoreWebView2* view) {
   if (FAILED(result)) {
     return result;
   }
-  const auto view4 =
-      ComPtr<ICoreWebView2>::retain(view).query<ICoreWebView2_4>(IID_ICoreWebView2_4);
+  const auto view4 = query<ICoreWebView2_4>(ComPtr<ICoreWebView2>::retain(view));
   if (!view4) {
     return E_NOINTERFACE;
   }
   const auto downloads = make_handler<ICoreWebView2DownloadStartingEventHandler>(
-      IID_ICoreWebView2DownloadStartingEventHandler,
       [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
         args->put_Handled(TRUE);  // no download bubble either
         return args->put_Cancel(TRUE);

@@ -9,7 +9,8 @@ Outcome<WebView2Loader> WebView2Loader::load() {
   if (!module) {
     return loader_error(GetLastError());
   }
-  const auto create = module.find<CreateEnvironment>("CreateCoreWebView2EnvironmentWithOptions");
+  const auto create =
+      find_export<CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
   if (create == nullptr) {
     return loader_error(GetLastError());
   }

@@ -87,7 +87,6 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 
   void request_environment() {
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT result, ICoreWebView2Environment* environment) {
           environment_created(result, environment);
           return S_OK;
@@ -113,7 +112,6 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 
   void request_controller() {
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         [this](HRESULT created, ICoreWebView2Controller* controller) {
           controller_created(created, controller);
           return S_OK;
@@ -208,7 +206,6 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   HRESULT watch_process_failures() {
     EventRegistrationToken token{};
     const auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
-        IID_ICoreWebView2ProcessFailedEventHandler,
         [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
           COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
           if (SUCCEEDED(args->get_ProcessFailedKind(&kind))) {

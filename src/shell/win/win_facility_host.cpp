@@ -1,5 +1,7 @@
 #include "shell/win/win_facility_host.hpp"
 
+#include "platform/owned.hpp"
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -13,19 +15,8 @@
 namespace vexo::shell::win {
 namespace {
 
-// An item list from the shell, freed with its owner.
-class OwnedItemList {
- public:
-  OwnedItemList() = default;
-  OwnedItemList(const OwnedItemList&) = delete;
-  OwnedItemList& operator=(const OwnedItemList&) = delete;
-  ~OwnedItemList() { CoTaskMemFree(list_); }
-  PIDLIST_ABSOLUTE* put() { return &list_; }
-  PCIDLIST_ABSOLUTE get() const { return list_; }
-
- private:
-  PIDLIST_ABSOLUTE list_ = nullptr;
-};
+// An item list from the shell.
+using OwnedItemList = Owned<ITEMIDLIST, CoTaskMemFree>;
 
 std::string window_title(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -107,8 +98,9 @@ void WinFacilityHost::reveal_item(const std::string& path, HostCompletion done) 
     return;
   }
   OwnedItemList list;
-  if (FAILED(SHParseDisplayName(item.c_str(), nullptr, list.put(), 0, nullptr)) ||
-      FAILED(SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0))) {
+  // The list is taken over once the call's statement has ended.
+  const HRESULT parsed = SHParseDisplayName(item.c_str(), nullptr, put(list), 0, nullptr);
+  if (FAILED(parsed) || FAILED(SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0))) {
     done(Failure{"Explorer could not show the item"});
     return;
   }

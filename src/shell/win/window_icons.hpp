@@ -6,31 +6,14 @@
 
 #include <utility>
 
+#include "platform/owned.hpp"
+
 namespace vexo::shell::win {
 
 // 32512, the identifier Windows looks up for an application's icon (config/windows).
 inline constexpr WORD kAppIconResource = 32512;
 
-class OwnedIcon {
- public:
-  explicit OwnedIcon(HICON icon = nullptr) : icon_(icon) {}
-  OwnedIcon(OwnedIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  OwnedIcon& operator=(OwnedIcon&& other) noexcept {
-    std::swap(icon_, other.icon_);
-    return *this;
-  }
-  OwnedIcon(const OwnedIcon&) = delete;
-  OwnedIcon& operator=(const OwnedIcon&) = delete;
-  ~OwnedIcon() {
-    if (icon_ != nullptr) {
-      DestroyIcon(icon_);
-    }
-  }
-  HICON get() const { return icon_; }
-
- private:
-  HICON icon_;
-};
+using OwnedIcon = Owned<HICON__, DestroyIcon>;
 
 class WindowIcons {
  public:

@@ -14,7 +14,6 @@ TEST(ComHandler, CallsItsFunctionWithInvokesArguments) {
   HRESULT seen = S_OK;
   ICoreWebView2Environment* seen_environment = reinterpret_cast<ICoreWebView2Environment*>(1);
   const auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
       [&](HRESULT result, ICoreWebView2Environment* environment) {
         seen = result;
         seen_environment = environment;
@@ -27,13 +26,10 @@ TEST(ComHandler, CallsItsFunctionWithInvokesArguments) {
 
 TEST(ComHandler, AnswersForItsInterfaceAndIUnknownOnly) {
   const auto handler = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-      IID_ICoreWebView2NavigationStartingEventHandler,
       [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) { return S_OK; });
-  EXPECT_TRUE(handler.query<IUnknown>(IID_IUnknown));
-  EXPECT_TRUE(handler.query<ICoreWebView2NavigationStartingEventHandler>(
-      IID_ICoreWebView2NavigationStartingEventHandler));
-  EXPECT_FALSE(handler.query<ICoreWebView2NewWindowRequestedEventHandler>(
-      IID_ICoreWebView2NewWindowRequestedEventHandler));
+  EXPECT_TRUE(query<IUnknown>(handler));
+  EXPECT_TRUE(query<ICoreWebView2NavigationStartingEventHandler>(handler));
+  EXPECT_FALSE(query<ICoreWebView2NewWindowRequestedEventHandler>(handler));
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(handler->QueryInterface(IID_ICoreWebView2Settings, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
@@ -43,7 +39,6 @@ TEST(ComHandler, LivesAsLongAsItsLastReference) {
   auto alive = std::make_shared<int>(0);
   const std::weak_ptr<int> watch = alive;
   auto handler = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-      IID_ICoreWebView2NewWindowRequestedEventHandler,
       [alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*) { return S_OK; });
   alive.reset();
   auto kept_by_view = handler;  // what the web view does when a handler is added
@@ -55,7 +50,6 @@ TEST(ComHandler, LivesAsLongAsItsLastReference) {
 
 TEST(ComHandler, NeverLetsAnExceptionIntoTheWebView) {
   const auto handler = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-      IID_ICoreWebView2WebMessageReceivedEventHandler,
       [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*) -> HRESULT {
         throw std::runtime_error("out of luck");
       });

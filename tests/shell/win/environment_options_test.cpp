@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/win/com_interfaces.hpp"
 #include "shell/win/profile_folder.hpp"
 
 namespace vexo::shell::win {
@@ -10,8 +11,8 @@ namespace {
 std::wstring taken(HRESULT (ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
                    ICoreWebView2EnvironmentOptions* options) {
   CoTaskText text;
-  EXPECT_EQ((options->*getter)(text.put()), S_OK);
-  return std::wstring(text.view());
+  EXPECT_EQ((options->*getter)(put(text)), S_OK);
+  return std::wstring(view_of(text));
 }
 
 TEST(EnvironmentOptions, CarryTheBrowserArgumentsAndTheSdksTarget) {
@@ -29,24 +30,20 @@ TEST(EnvironmentOptions, CarryTheBrowserArgumentsAndTheSdksTarget) {
 
 TEST(EnvironmentOptions, SwitchBrowserExtensionsOff) {
   const auto options = make_environment_options(environment_settings());
-  const auto extensions =
-      options.query<ICoreWebView2EnvironmentOptions6>(IID_ICoreWebView2EnvironmentOptions6);
+  const auto extensions = query<ICoreWebView2EnvironmentOptions6>(options);
   ASSERT_TRUE(extensions);
   BOOL enabled = TRUE;
   EXPECT_EQ(extensions->get_AreBrowserExtensionsEnabled(&enabled), S_OK);
   EXPECT_FALSE(enabled);
   // Both interfaces are one object.
-  const auto back =
-      extensions.query<ICoreWebView2EnvironmentOptions>(IID_ICoreWebView2EnvironmentOptions);
+  const auto back = query<ICoreWebView2EnvironmentOptions>(extensions);
   EXPECT_EQ(back.get(), options.get());
 }
 
 TEST(EnvironmentOptions, LeaveOtherOptionsToTheRuntime) {
   const auto options = make_environment_options(environment_settings());
-  EXPECT_FALSE(
-      options.query<ICoreWebView2EnvironmentOptions2>(IID_ICoreWebView2EnvironmentOptions2));
-  EXPECT_FALSE(
-      options.query<ICoreWebView2EnvironmentOptions5>(IID_ICoreWebView2EnvironmentOptions5));
+  EXPECT_FALSE(query<ICoreWebView2EnvironmentOptions2>(options));
+  EXPECT_FALSE(query<ICoreWebView2EnvironmentOptions5>(options));
   EXPECT_EQ(options->get_Language(nullptr), E_POINTER);
 }
 

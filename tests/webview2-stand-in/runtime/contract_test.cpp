@@ -28,6 +28,8 @@ using vexo::shell::win::ComObject;
 using vexo::shell::win::ComPtr;
 using vexo::shell::win::CoTaskText;
 using vexo::shell::win::make_handler;
+using vexo::shell::win::query;
+using vexo::shell::win::view_of;
 
 using CreateEnvironment = HRESULT(STDMETHODCALLTYPE*)(
     bool, int, PCWSTR, IUnknown*, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
@@ -158,7 +160,6 @@ class StandInSetUp : public testing::Environment {
     // Rule 2: even a ready environment arrives on a later turn of the loop.
     bool created = false;
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [&](HRESULT result, ICoreWebView2Environment* environment) {
           EXPECT_EQ(result, S_OK);
           stand_in->environment = ComPtr<ICoreWebView2Environment>::retain(environment);
@@ -175,7 +176,6 @@ class StandInSetUp : public testing::Environment {
     ASSERT_NE(stand_in->parent, nullptr);
     bool opened = false;
     const auto made = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         [&](HRESULT result, ICoreWebView2Controller* controller) {
           EXPECT_EQ(result, S_OK);
           stand_in->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
@@ -195,13 +195,12 @@ class StandInSetUp : public testing::Environment {
                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     view->add_WebResourceRequested(
         make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-            IID_ICoreWebView2WebResourceRequestedEventHandler,
             [](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
               ComPtr<ICoreWebView2WebResourceRequest> request;
               CoTaskText uri;
               args->get_Request(request.put());
-              request->get_Uri(uri.put());
-              stand_in->note("request " + narrow(uri.view()));
+              request->get_Uri(put(uri));
+              stand_in->note("request " + narrow(view_of(uri)));
               if (stand_in->on_request)
                 stand_in->on_request(args);
               return S_OK;
@@ -210,7 +209,6 @@ class StandInSetUp : public testing::Environment {
         &token);
     view->add_NavigationStarting(
         make_handler<ICoreWebView2NavigationStartingEventHandler>(
-            IID_ICoreWebView2NavigationStartingEventHandler,
             [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
               stand_in->note("starting");
               if (stand_in->on_starting)
@@ -220,17 +218,15 @@ class StandInSetUp : public testing::Environment {
             .get(),
         &token);
     view->add_ContentLoading(make_handler<ICoreWebView2ContentLoadingEventHandler>(
-                                 IID_ICoreWebView2ContentLoadingEventHandler,
                                  [](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
                                    stand_in->note("content loading");
                                    return S_OK;
                                  })
                                  .get(),
                              &token);
-    ComPtr<ICoreWebView2_2> view2 = stand_in->view.query<ICoreWebView2_2>(IID_ICoreWebView2_2);
+    ComPtr<ICoreWebView2_2> view2 = query<ICoreWebView2_2>(stand_in->view);
     ASSERT_TRUE(view2);
     view2->add_DOMContentLoaded(make_handler<ICoreWebView2DOMContentLoadedEventHandler>(
-                                    IID_ICoreWebView2DOMContentLoadedEventHandler,
                                     [](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
                                       stand_in->note("dom content loaded");
                                       return S_OK;
@@ -239,7 +235,6 @@ class StandInSetUp : public testing::Environment {
                                 &token);
     view->add_NavigationCompleted(
         make_handler<ICoreWebView2NavigationCompletedEventHandler>(
-            IID_ICoreWebView2NavigationCompletedEventHandler,
             [](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
               BOOL success = FALSE;
               args->get_IsSuccess(&success);
@@ -250,15 +245,14 @@ class StandInSetUp : public testing::Environment {
         &token);
     view->add_WebMessageReceived(
         make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-            IID_ICoreWebView2WebMessageReceivedEventHandler,
             [](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
               CoTaskText text;
-              if (SUCCEEDED(args->TryGetWebMessageAsString(text.put()))) {
-                stand_in->note("message " + narrow(text.view()));
+              if (SUCCEEDED(args->TryGetWebMessageAsString(put(text)))) {
+                stand_in->note("message " + narrow(view_of(text)));
               } else {
                 CoTaskText json;
-                args->get_WebMessageAsJson(json.put());
-                stand_in->note("json " + narrow(json.view()));
+                args->get_WebMessageAsJson(put(json));
+                stand_in->note("json " + narrow(view_of(json)));
               }
               return S_OK;
             })
@@ -268,7 +262,6 @@ class StandInSetUp : public testing::Environment {
     view->AddScriptToExecuteOnDocumentCreated(
         L"window.chrome.webview.postMessage('document-created script');",
         make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
             [&](HRESULT result, LPCWSTR) {
               EXPECT_EQ(result, S_OK);
               script_added = true;

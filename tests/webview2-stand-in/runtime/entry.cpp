@@ -15,6 +15,7 @@
 
 #include "environment.hpp"
 #include "json_fields.hpp"
+#include "shell/win/com_interfaces.hpp"
 
 namespace vexo::stand_in {
 namespace {
@@ -39,8 +40,7 @@ void record_request(PCWSTR profile_folder, IUnknown* options_object) {
     record_line("browser arguments: " + (arguments == nullptr ? std::string() : narrow(arguments)));
     CoTaskMemFree(arguments);
   }
-  const auto extensions =
-      options.query<ICoreWebView2EnvironmentOptions6>(IID_ICoreWebView2EnvironmentOptions6);
+  const auto extensions = query<ICoreWebView2EnvironmentOptions6>(options);
   BOOL enabled = TRUE;
   if (extensions && SUCCEEDED(extensions->get_AreBrowserExtensionsEnabled(&enabled))) {
     record_line(std::string("browser extensions: ") + (enabled ? "on" : "off"));

@@ -7,12 +7,13 @@
 
 #include "shell/main_thread.hpp"
 
-namespace vexo::shell::win {
+namespace vexo::shell {
 
+// Holds `value` (released by its own destructor, on the main thread).
 template <class T>
 std::shared_ptr<T> held_on_main(T value) {
   return std::shared_ptr<T>(new T(std::move(value)),
                             [](T* last) { post_to_main([last] { delete last; }); });
 }
 
-}  // namespace vexo::shell::win
+}  // namespace vexo::shell
