@@ -10,7 +10,7 @@
 #include "platform/memory.hpp"
 #include "platform/threads.hpp"
 #include "service/service_endpoint.hpp"
-#include "shell/desktop_app.hpp"
+#include "shell/backend.hpp"
 #include "shell/embedded_context.hpp"
 #include "shell/start_up_failure.hpp"
 

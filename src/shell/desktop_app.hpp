@@ -1,5 +1,6 @@
-// The narrow interface between start-up and the platform backend (gtk or win): what the builder
-// collected goes in, an application that runs the event loop comes out.
+// The narrow interface between start-up and the platform backend (gtk or win; what a backend
+// provides is listed in backend.hpp): what the builder collected goes in, an application that
+// runs the event loop comes out.
 #pragma once
 
 #include <memory>
@@ -38,13 +39,5 @@ class DesktopApp {
   // status once the window is gone. A window that cannot be set up ends start-up here.
   virtual int run() = 0;
 };
-
-// What every backend checks before it builds anything: that a command table is installed. Gives
-// the per-process bridge key, or why there is none.
-Outcome<std::string> bridge_key_for(const AppBuilder& builder);
-
-// The application, or why it could not be built. Implemented by the backend.
-Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
-                                                       const EmbeddedContext& context);
 
 }  // namespace vexo::shell

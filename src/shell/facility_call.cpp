@@ -68,8 +68,13 @@ void reveal_item(const CallArguments& arguments, FacilityHost& host, Completion 
     complete(failed_outcome(error->text));
     return;
   }
-  host.reveal_item(std::get<std::string>(path),
-                   with_one_reveal_failure(from_host(std::move(complete))));
+  auto done = with_one_reveal_failure(from_host(std::move(complete)));
+  const auto& item = std::get<std::string>(path);
+  if (item.find('\0') != std::string::npos) {
+    done(Failure{"the path contains a NUL character"});
+    return;
+  }
+  host.reveal_item(item, std::move(done));
 }
 
 // The operations that answer from what the host holds now.

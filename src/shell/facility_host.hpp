@@ -28,7 +28,9 @@ class FacilityHost {
  public:
   virtual ~FacilityHost() = default;
   virtual WindowSnapshot window_snapshot() = 0;
-  // Hands the address to the desktop's default handler; a Failure when launching failed.
+  // Hands the address to the desktop's default handler; a Failure when launching failed. The
+  // address (one the opener's scope allows, written out afresh) and the path below hold no NUL:
+  // the caller refuses those first.
   virtual void open_url(const std::string& url, HostCompletion done) = 0;
   // Shows the item in the file manager; a Failure when it could not.
   virtual void reveal_item(const std::string& path, HostCompletion done) = 0;

@@ -12,4 +12,8 @@ void fail_start_up(std::string_view message) {
   std::_Exit(EXIT_FAILURE);
 }
 
+std::string setup_failure_message(const Failure& error) {
+  return "Failed to setup app: " + error.text;
+}
+
 }  // namespace vexo::shell

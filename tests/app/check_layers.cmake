@@ -1,9 +1,16 @@
 # Fails when an include in src/ points from a lower layer to a higher one. The layers, top to
-# bottom: app, the backends shell/gtk and shell/win (side by side: neither includes the other),
-# shell, commands, service, json, platform. A file may include its own layer and those below it;
-# GTK and WebKit headers only inside shell/gtk, Windows and WebView2 headers only inside shell/win
-# and platform/*_windows.cpp.
-set(layers app shell/gtk shell/win shell commands service json platform)
+# bottom: app, the backends shell/NAME for each NAME of BACKENDS (cmake/VexoBackends.cmake; side
+# by side: none includes another), shell, commands, service, json, platform. A file may include
+# its own layer and those below it; GTK and WebKit headers only inside shell/gtk, Windows and
+# WebView2 headers only inside shell/win and platform/*_windows.cpp.
+if(NOT BACKENDS)
+  message(FATAL_ERROR "BACKENDS names no backend")
+endif()
+set(backend_layers "")
+foreach(backend IN LISTS BACKENDS)
+  list(APPEND backend_layers "shell/${backend}")
+endforeach()
+set(layers app ${backend_layers} shell commands service json platform)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
 function(layer_of path out)
@@ -44,7 +51,9 @@ foreach(source IN LISTS sources)
       continue()  # configuration and generated headers
     endif()
     list(FIND layers "${to}" to_rank)
-    if(from MATCHES "^shell/(gtk|win)$" AND to MATCHES "^shell/(gtk|win)$" AND NOT from STREQUAL to)
+    list(FIND backend_layers "${from}" from_backend)
+    list(FIND backend_layers "${to}" to_backend)
+    if(from_backend GREATER -1 AND to_backend GREATER -1 AND NOT from STREQUAL to)
       list(APPEND faults "${source} (${from}) includes ${target} (${to}), the other backend")
     endif()
     if(to_rank LESS from_rank)

@@ -10,7 +10,7 @@
 
 #include "fuzz_checks.hpp"
 #include "shell/gtk/bridge_channel.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace {
 

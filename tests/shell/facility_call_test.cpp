@@ -120,6 +120,9 @@ TEST(FacilityCallTest, BadArgumentsFailClearlyWithoutReachingTheHost) {
       {std::string(R"({"url":")") + std::string(kMaxFacilityArgumentBytes, 'x') + "\"}",
        prefix + "the arguments are longer than 65536 bytes"},
       {std::string(50'000'000, '['), prefix + "the arguments are longer than 65536 bytes"},
+      // The desktop reads a C string: what follows a NUL would not be the address checked.
+      {std::string(R"({"url":"https://example.com/\u0000file:///etc/passwd"})"),
+       std::string("Not allowed to open url https://example.com/\0file:///etc/passwd", 63)},
   };
   for (const auto& c : cases) {
     RecordingHost host;
@@ -144,6 +147,13 @@ TEST(FacilityCallTest, RevealingAnItemReachesTheHost) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(json::parse(outcome.json), kRevealFailedText) << reason;
   }
+
+  // A NUL would cut the C string the desktop reads: refused before the host, as every failure.
+  RecordingHost never_asked;
+  const auto cut =
+      run("opener.reveal_item", std::string(R"({"path":"/tmp/a\u0000b.pdf"})"), never_asked);
+  EXPECT_EQ(json::parse(cut.json), kRevealFailedText);
+  EXPECT_TRUE(never_asked.untouched());
 
   RecordingHost untouched;
   const auto missing = run("opener.reveal_item", std::string("{}"), untouched);

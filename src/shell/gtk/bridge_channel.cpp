@@ -8,7 +8,7 @@
 #include "shell/bridge_limits.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/bridge_script.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 #include "shell/gtk/page_text.hpp"
 #include "shell/link_interceptor.hpp"
 #include "shell/main_thread.hpp"

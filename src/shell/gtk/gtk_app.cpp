@@ -1,4 +1,4 @@
-// The gtk backend of build_desktop_app: toolkit start, web context, bridge, window.
+// The gtk backend of make_backend_app: toolkit start, web context, bridge, window.
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -8,17 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "shell/desktop_app.hpp"
+#include "shell/backend.hpp"
+#include "shell/gtk/asset_handler.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge_channel.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_facility_host.hpp"
+#include "shell/gtk/handles.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/navigation_lock.hpp"
 #include "shell/gtk/page_crash.hpp"
 #include "shell/gtk/renderer_environment.hpp"
-#include "shell/gtk/scheme_handler.hpp"
-#include "shell/gtk/web_view.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 #include "shell/permission_gate.hpp"
 #include "shell/start_up_failure.hpp"
 #include "vexo/build_config.hpp"
@@ -54,8 +54,8 @@ class GtkDesktopApp final : public DesktopApp {
         automation_{.identity = &config_.identity} {
     web_context_ = make_web_context(config_);
     const std::string scheme(config_.security.scheme);
-    register_private_scheme(web_context_.get(), scheme.c_str(),
-                            SchemeHandler{.assets = context.assets, .origin = origin_});
+    install_asset_handler(web_context_.get(), scheme.c_str(),
+                          AssetHandler{.assets = context.assets, .origin = origin_});
     if constexpr (build::kAutomation) {
       allow_automation(web_context_.get(), automation_);
     }
@@ -79,7 +79,7 @@ class GtkDesktopApp final : public DesktopApp {
   void open_main_window() {
     view_ = make_web_view(config_, web_context_.get(), content_.get(), build::kAutomation);
     if (!view_) {
-      fail_start_up("Failed to setup app: the web view could not be created");
+      fail_start_up(setup_failure_message(Failure{"the web view could not be created"}));
     }
     install_navigation_lock(view_.get(), NavigationLock{.origin = origin_});
     window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
@@ -116,12 +116,9 @@ class GtkDesktopApp final : public DesktopApp {
 }  // namespace
 }  // namespace gtk
 
-Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
-                                                       const EmbeddedContext& context) {
-  auto key = bridge_key_for(builder);
-  if (auto* failure = std::get_if<Failure>(&key)) {
-    return std::move(*failure);
-  }
+Outcome<std::unique_ptr<DesktopApp>> make_backend_app(const AppBuilder& builder,
+                                                      const EmbeddedContext& context,
+                                                      std::string bridge_key) {
   gtk::prepare_renderer_environment();
   // The desktop matches a window to its launcher by the X11 window class or the Wayland
   // application id: both are the identifier, which also names the desktop entry.
@@ -135,8 +132,8 @@ Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder
   }
   gdk_set_program_class(identifier.c_str());
   gtk::name_accessible_root_after_application();
-  return Outcome<std::unique_ptr<DesktopApp>>(std::make_unique<gtk::GtkDesktopApp>(
-      builder, context, std::get<std::string>(std::move(key))));
+  return Outcome<std::unique_ptr<DesktopApp>>(
+      std::make_unique<gtk::GtkDesktopApp>(builder, context, std::move(bridge_key)));
 }
 
 }  // namespace vexo::shell

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace vexo::shell::gtk {
 namespace {
@@ -134,19 +134,10 @@ WindowSnapshot GtkFacilityHost::window_snapshot() {
 }
 
 void GtkFacilityHost::open_url(const std::string& url, HostCompletion done) {
-  // The launcher reads a C string: an address cut short at a NUL would not be the one checked.
-  if (url.find('\0') != std::string::npos) {
-    done(Failure{"the address contains a NUL character"});
-    return;
-  }
   launch_default_for_uri(launch_context(window_), url.c_str(), std::move(done));
 }
 
 void GtkFacilityHost::reveal_item(const std::string& path, HostCompletion done) {
-  if (path.find('\0') != std::string::npos) {
-    done(Failure{"the path contains a NUL character"});
-    return;
-  }
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
     done(Failure{"no such file or directory: " + path});
     return;

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "app_config.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace vexo::shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_recovery.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace vexo::shell::gtk {
 namespace {

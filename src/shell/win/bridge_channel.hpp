@@ -9,7 +9,7 @@
 #include "commands/call.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/call_intake.hpp"
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/web_message.hpp"
 #include "shell/win/webview2.hpp"
 

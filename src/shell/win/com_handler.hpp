@@ -9,7 +9,7 @@
 
 #include "shell/win/com_interfaces.hpp"
 #include "shell/win/com_object.hpp"
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 
 namespace vexo::shell::win {
 namespace detail {

@@ -3,7 +3,7 @@
 // SDK's IID_ constants but not __uuidof.)
 #pragma once
 
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/webview2.hpp"
 
 namespace vexo::shell::win {

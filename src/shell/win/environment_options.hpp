@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/webview2.hpp"
 
 namespace vexo::shell::win {

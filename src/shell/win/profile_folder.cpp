@@ -5,7 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/wide_text.hpp"
 
 namespace vexo::shell::win {

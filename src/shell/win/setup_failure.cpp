@@ -34,10 +34,6 @@ Failure loader_error(DWORD system_error) {
           FailureKind::kRuntimeMissing};
 }
 
-std::string setup_failure_message(const Failure& error) {
-  return "Failed to setup app: " + error.text;
-}
-
 void fail_setup(const Failure& error) {
   if (error.kind == FailureKind::kRuntimeMissing) {
     show_runtime_missing_dialog();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/outcome.hpp"
+#include "shell/start_up_failure.hpp"
 
 namespace vexo::shell::win {
 
@@ -25,9 +26,6 @@ Failure webview_error(HRESULT result, const std::string& what);
 
 // The error when the loader library is absent or not usable.
 Failure loader_error(DWORD system_error);
-
-// The message written before the process ends.
-std::string setup_failure_message(const Failure& error);
 
 // Shows the runtime dialog when the runtime is missing (returning when the user closed it), then
 // ends start-up with setup_failure_message.

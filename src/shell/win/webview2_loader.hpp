@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/owned_module.hpp"
 #include "shell/win/setup_failure.hpp"
 #include "shell/win/webview2.hpp"

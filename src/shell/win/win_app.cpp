@@ -1,4 +1,4 @@
-// The Windows backend of build_desktop_app: DPI awareness, COM, the main window, the WebView2
+// The Windows backend of make_backend_app: DPI awareness, COM, the main window, the WebView2
 // environment and controller, the private origin, the bridge and the navigation lock.
 #include <windows.h>
 // After windows.h.
@@ -11,10 +11,11 @@
 #include <utility>
 #include <variant>
 
-#include "shell/desktop_app.hpp"
+#include "shell/backend.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/permission_gate.hpp"
+#include "shell/win/asset_handler.hpp"
 #include "shell/win/bridge_channel.hpp"
 #include "shell/win/com_handler.hpp"
 #include "shell/win/environment_options.hpp"
@@ -23,7 +24,6 @@
 #include "shell/win/navigation_lock.hpp"
 #include "shell/win/private_origin.hpp"
 #include "shell/win/profile_folder.hpp"
-#include "shell/win/resource_handler.hpp"
 #include "shell/win/setup_failure.hpp"
 #include "shell/win/web_view_settings.hpp"
 #include "shell/win/webview2_loader.hpp"
@@ -161,7 +161,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       result = install_navigation_lock(view_.get(), http_origin_);
     }
     if (SUCCEEDED(result)) {
-      result = install_resource_handler(view_.get(), environment_, assets_, http_origin_);
+      result = install_asset_handler(view_.get(), environment_, assets_, http_origin_);
     }
     if (SUCCEEDED(result)) {
       result = watch_process_failures();
@@ -321,12 +321,9 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 }  // namespace
 }  // namespace win
 
-Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder,
-                                                       const EmbeddedContext& context) {
-  auto key = bridge_key_for(builder);
-  if (auto* failure = std::get_if<Failure>(&key)) {
-    return std::move(*failure);
-  }
+Outcome<std::unique_ptr<DesktopApp>> make_backend_app(const AppBuilder& builder,
+                                                      const EmbeddedContext& context,
+                                                      std::string bridge_key) {
   // Before any window exists: sizes are then physical pixels of each monitor, and the window is
   // told when it moves to a monitor of another scale. Fails harmlessly where the system is older
   // than per-monitor v2 or the awareness was already set.
@@ -339,8 +336,7 @@ Outcome<std::unique_ptr<DesktopApp>> build_desktop_app(const AppBuilder& builder
     return Failure{"OLE could not be initialised on the main thread (" + win::hresult_text(result) +
                    ")"};
   }
-  auto app =
-      std::make_unique<win::WinDesktopApp>(builder, context, std::get<std::string>(std::move(key)));
+  auto app = std::make_unique<win::WinDesktopApp>(builder, context, std::move(bridge_key));
   if (!app->main_thread_ready()) {
     return Failure{"the main thread's message window could not be created"};
   }

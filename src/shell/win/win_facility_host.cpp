@@ -60,11 +60,6 @@ WindowSnapshot WinFacilityHost::window_snapshot() {
 }
 
 void WinFacilityHost::open_url(const std::string& url, HostCompletion done) {
-  // The shell reads a C string: an address cut short at a NUL would not be the one checked.
-  if (url.find('\0') != std::string::npos) {
-    done(Failure{"the address contains a NUL character"});
-    return;
-  }
   const std::wstring address = widen(url);
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof(request);
@@ -84,10 +79,6 @@ void WinFacilityHost::open_url(const std::string& url, HostCompletion done) {
 void WinFacilityHost::reveal_item(const std::string& path, HostCompletion done) {
   // Every failure reads the same to the page (see permission_gate); the texts here are for
   // whoever debugs.
-  if (path.find('\0') != std::string::npos) {
-    done(Failure{"the path contains a NUL character"});
-    return;
-  }
   const std::wstring item = widen(path);
   if (!is_local_drive_path(item)) {
     done(Failure{"only paths on a local drive are revealed"});

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "refusal_text.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace vexo::shell::gtk {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/bridge_channel.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 
 namespace vexo::shell::gtk {
 namespace {

@@ -137,10 +137,7 @@ TEST_F(GtkFacilityHostTest, OpensAddressesWithTheDefaultHandlerAndReportsFailure
   const auto unhandled = open("vexo-unhandled://x");
   ASSERT_TRUE(unhandled.has_value());
   EXPECT_FALSE(unhandled->empty());
-
-  EXPECT_EQ(open(std::string("https://example.com/\0file:///etc/passwd", 39), true),
-            std::optional<std::string>("the address contains a NUL character"));
-  EXPECT_EQ(recorder->opened(2).size(), 2u);
+  // An address with a NUL never gets here: the opener's scope refuses it (facility_call_test).
 }
 
 TEST_F(GtkFacilityHostTest, RevealsItemsThroughTheFileManagerOrOpensTheirFolder) {

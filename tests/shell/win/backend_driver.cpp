@@ -10,7 +10,7 @@
 
 #include "../brotli_helpers.hpp"
 #include "app_config.hpp"
-#include "shell/desktop_app.hpp"
+#include "shell/backend.hpp"
 #include "shell/start_up_failure.hpp"
 
 int main() {

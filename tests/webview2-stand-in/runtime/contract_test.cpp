@@ -20,7 +20,7 @@
 #include "WebView2.h"
 #include "shell/win/com_handler.hpp"
 #include "shell/win/com_object.hpp"
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 
 namespace {
 

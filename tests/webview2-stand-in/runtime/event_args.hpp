@@ -12,7 +12,7 @@
 #include "WebView2.h"
 #include "decision.hpp"
 #include "shell/win/com_object.hpp"
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "stubs.hpp"
 #include "text.hpp"
 #include "ui_bound.hpp"

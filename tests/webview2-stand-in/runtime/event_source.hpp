@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 
 namespace vexo::stand_in {
 

@@ -10,12 +10,12 @@
 
 namespace vexo::shell::gtk {
 
-struct SchemeHandler {
+struct AssetHandler {
   AssetTable assets;
   std::string origin;  // "vexo://localhost", for Access-Control-Allow-Origin
 };
 
 // The context owns `handler` from then on.
-void register_private_scheme(WebKitWebContext* context, const char* scheme, SchemeHandler handler);
+void install_asset_handler(WebKitWebContext* context, const char* scheme, AssetHandler handler);
 
 }  // namespace vexo::shell::gtk

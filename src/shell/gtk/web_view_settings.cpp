@@ -1,4 +1,4 @@
-#include "shell/gtk/web_view.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/scheme_handler.hpp"
+#include "shell/gtk/asset_handler.hpp"
 
 #include <gio/gio.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "shell/asset_request.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handles.hpp"
 #include "shell/held_on_main.hpp"
 #include "shell/main_thread.hpp"
 
@@ -44,7 +44,7 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& reaso
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& handler = *static_cast<const SchemeHandler*>(data);
+  const auto& handler = *static_cast<const AssetHandler*>(data);
   // The request is touched, and released, only on the main context, whichever copy goes last.
   const auto held = held_on_main(GObjectPtr<WebKitURISchemeRequest>::retain(request));
   std::string address = webkit_uri_scheme_request_get_uri(request);
@@ -61,10 +61,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_private_scheme(WebKitWebContext* context, const char* scheme, SchemeHandler handler) {
+void install_asset_handler(WebKitWebContext* context, const char* scheme, AssetHandler handler) {
   webkit_web_context_register_uri_scheme(
-      context, scheme, on_request, new SchemeHandler(std::move(handler)),
-      [](gpointer owned) { delete static_cast<SchemeHandler*>(owned); });
+      context, scheme, on_request, new AssetHandler(std::move(handler)),
+      [](gpointer owned) { delete static_cast<AssetHandler*>(owned); });
 }
 
 }  // namespace vexo::shell::gtk

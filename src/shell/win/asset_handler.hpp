@@ -6,13 +6,13 @@
 #include <string>
 
 #include "shell/asset_table.hpp"
-#include "shell/win/com_ptr.hpp"
+#include "shell/win/handles.hpp"
 #include "shell/win/webview2.hpp"
 
 namespace vexo::shell::win {
 
-HRESULT install_resource_handler(ICoreWebView2* view,
-                                 const ComPtr<ICoreWebView2Environment>& environment,
-                                 AssetTable assets, const std::string& http_origin);
+HRESULT install_asset_handler(ICoreWebView2* view,
+                              const ComPtr<ICoreWebView2Environment>& environment,
+                              AssetTable assets, const std::string& http_origin);
 
 }  // namespace vexo::shell::win

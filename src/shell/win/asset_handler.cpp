@@ -1,4 +1,4 @@
-#include "shell/win/resource_handler.hpp"
+#include "shell/win/asset_handler.hpp"
 
 #include <shlwapi.h>
 
@@ -117,9 +117,9 @@ HRESULT add_origin_filter(ICoreWebView2* view, const std::wstring& pattern) {
 
 }  // namespace
 
-HRESULT install_resource_handler(ICoreWebView2* view,
-                                 const ComPtr<ICoreWebView2Environment>& environment,
-                                 AssetTable assets, const std::string& http_origin) {
+HRESULT install_asset_handler(ICoreWebView2* view,
+                              const ComPtr<ICoreWebView2Environment>& environment,
+                              AssetTable assets, const std::string& http_origin) {
   const FallbackResponse fallback = make_fallback(environment.get());
   if (!fallback) {
     return E_OUTOFMEMORY;  // no request of the origin could be answered safely
