@@ -296,8 +296,14 @@ export class AppSession {
       return;
     }
     if (this.sessionLost) {
-      // No session to end the program with: it is ended as its window's close would.
-      process.kill(this.pid, 'SIGTERM');
+      // WebKitWebDriver learns of a crashed page only from a command to its session, and until
+      // then holds it as its one session: end it (it fails), then the program itself.
+      await this.session.delete().catch(() => {});
+      try {
+        process.kill(this.pid, 'SIGTERM');
+      } catch {
+        // It has ended already.
+      }
     } else {
       await this.session.delete();
     }
