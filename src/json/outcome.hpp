@@ -13,9 +13,8 @@ namespace vexo {
 // is kPlain.
 enum class FailureKind {
   kPlain,
-  kSending,         // an exchange's answer never arrived (lookup, connection, TLS, head)
-  kBody,            // an exchange's body could not be read to the end
-  kRuntimeMissing,  // the window's web view has no runtime installed to run on
+  kSending,  // an exchange's answer never arrived (lookup, connection, TLS, head)
+  kBody,     // an exchange's body could not be read to the end
 };
 
 struct Failure {

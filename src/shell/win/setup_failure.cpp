@@ -21,24 +21,25 @@ bool means_runtime_missing(HRESULT result) {
          result == HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED);
 }
 
-Failure webview_error(HRESULT result, const std::string& what) {
+SetupFailure webview_error(HRESULT result, const std::string& what) {
   if (means_runtime_missing(result)) {
-    return {"the WebView2 Runtime was not found (" + hresult_text(result) + ")",
-            FailureKind::kRuntimeMissing};
+    return {.error = {"the WebView2 Runtime was not found (" + hresult_text(result) + ")"},
+            .runtime_missing = true};
   }
-  return {what + " could not be created (" + hresult_text(result) + ")"};
+  return {.error = {what + " could not be created (" + hresult_text(result) + ")"}};
 }
 
-Failure loader_error(DWORD system_error) {
-  return {"the WebView2 loader could not be loaded (error " + std::to_string(system_error) + ")",
-          FailureKind::kRuntimeMissing};
+SetupFailure loader_error(DWORD system_error) {
+  return {.error = {"the WebView2 loader could not be loaded (error " +
+                    std::to_string(system_error) + ")"},
+          .runtime_missing = true};
 }
 
-void fail_setup(const Failure& error) {
-  if (error.kind == FailureKind::kRuntimeMissing) {
+void fail_setup(const SetupFailure& failure) {
+  if (failure.runtime_missing) {
     show_runtime_missing_dialog();
   }
-  fail_start_up(setup_failure_message(error));
+  fail_start_up(setup_failure_message(failure.error));
 }
 
 }  // namespace vexo::shell::win

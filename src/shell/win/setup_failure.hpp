@@ -11,8 +11,8 @@
 
 namespace vexo::shell::win {
 
-// A set-up failure is a Failure whose text follows "Failed to setup app: "; its kind is
-// kRuntimeMissing when the user needs the runtime's download page.
+// A set-up failure's text follows "Failed to setup app: "; it says whether the user needs the
+// runtime's download page (SetupFailure, start_up_failure.hpp).
 
 // "0x80070002".
 std::string hresult_text(HRESULT result);
@@ -22,13 +22,14 @@ std::string hresult_text(HRESULT result);
 bool means_runtime_missing(HRESULT result);
 
 // The error of a failed WebView2 request; `what` names the request ("the web view's environment").
-Failure webview_error(HRESULT result, const std::string& what);
+SetupFailure webview_error(HRESULT result, const std::string& what);
 
-// The error when the loader library is absent or not usable.
-Failure loader_error(DWORD system_error);
+// The error when the loader library is absent or not usable: no loader means no runtime for
+// the user (the runtime's installer brings the loader's counterpart, the SDK ships the loader).
+SetupFailure loader_error(DWORD system_error);
 
 // Shows the runtime dialog when the runtime is missing (returning when the user closed it), then
 // ends start-up with setup_failure_message.
-[[noreturn]] void fail_setup(const Failure& error);
+[[noreturn]] void fail_setup(const SetupFailure& failure);
 
 }  // namespace vexo::shell::win

@@ -4,7 +4,7 @@
 
 namespace vexo::shell::win {
 
-Outcome<WebView2Loader> WebView2Loader::load() {
+std::variant<WebView2Loader, SetupFailure> WebView2Loader::load() {
   OwnedModule module(LoadLibraryExW(kLoaderLibrary, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR));
   if (!module) {
     return loader_error(GetLastError());

@@ -24,7 +24,7 @@ struct EnvironmentRequest {
 class WebView2Loader {
  public:
   // From the executable's own folder only, never from the working folder or PATH.
-  static Outcome<WebView2Loader> load();
+  static std::variant<WebView2Loader, SetupFailure> load();
 
   // Starts creating the environment; `done` is called on this thread's message loop, unless the
   // request fails at once (the returned error then says why).

@@ -53,8 +53,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   int run() override {
     window_ = MainWindow::create(config_.main_window, *this);
     if (!window_) {
-      fail_setup(Failure{"the main window could not be created (error " +
-                         std::to_string(GetLastError()) + ")"});
+      fail_setup({.error = {"the main window could not be created (error " +
+                            std::to_string(GetLastError()) + ")"}});
     }
     start_environment();
     window_->show();
@@ -70,13 +70,13 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   // Fails start-up at once when the runtime or its loader is missing: the window is never shown.
   void start_environment() {
     auto loaded = WebView2Loader::load();
-    if (auto* error = std::get_if<Failure>(&loaded)) {
+    if (auto* error = std::get_if<SetupFailure>(&loaded)) {
       fail_setup(*error);
     }
     loader_ = std::make_unique<WebView2Loader>(std::move(std::get<WebView2Loader>(loaded)));
     const auto profile = profile_folder(config_.identity.identifier);
     if (!profile) {
-      fail_setup(Failure{"the user's local application data folder is unknown"});
+      fail_setup({.error = {"the user's local application data folder is unknown"}});
     }
     environment_request_ =
         EnvironmentRequest{.browser_folder = {},
@@ -249,11 +249,11 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 
   // Before the page was first loaded a failure ends start-up; after, it leaves the window with
   // the message that the page cannot be brought back, and the program runs on.
-  void web_view_failed(const Failure& error) {
+  void web_view_failed(const SetupFailure& failure) {
     if (!started_) {
-      fail_before_showing(error);
+      fail_before_showing(failure);
     }
-    std::fprintf(stderr, "the page could not be brought back: %s\n", error.text.c_str());
+    std::fprintf(stderr, "the page could not be brought back: %s\n", failure.error.text.c_str());
     tell_page_lost();
   }
 
@@ -263,10 +263,10 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     MessageBoxW(window_->handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
   }
 
-  [[noreturn]] void fail_before_showing(const Failure& error) {
+  [[noreturn]] void fail_before_showing(const SetupFailure& failure) {
     // The dialog, if any, stands alone; the window never appears half set up.
     ShowWindow(window_->handle(), SW_HIDE);
-    fail_setup(error);
+    fail_setup(failure);
   }
 
   // MainWindowEvents

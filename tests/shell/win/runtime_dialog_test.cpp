@@ -84,9 +84,9 @@ struct ErrorCase {
 class SetupErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SetupErrors, NameTheFailureAfterTheFixedText) {
-  const Failure error = webview_error(GetParam().result, "the web view's environment");
-  EXPECT_EQ(error.kind == FailureKind::kRuntimeMissing, GetParam().runtime_missing);
-  EXPECT_EQ(setup_failure_message(error), GetParam().message);
+  const SetupFailure failure = webview_error(GetParam().result, "the web view's environment");
+  EXPECT_EQ(failure.runtime_missing, GetParam().runtime_missing);
+  EXPECT_EQ(setup_failure_message(failure.error), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::to_string(test.index); });
 
 TEST(SetupErrors, AMissingLoaderIsAMissingRuntime) {
-  const Failure error = loader_error(ERROR_MOD_NOT_FOUND);
-  EXPECT_EQ(error.kind, FailureKind::kRuntimeMissing);
-  EXPECT_EQ(setup_failure_message(error),
+  const SetupFailure failure = loader_error(ERROR_MOD_NOT_FOUND);
+  EXPECT_TRUE(failure.runtime_missing);
+  EXPECT_EQ(setup_failure_message(failure.error),
             "Failed to setup app: the WebView2 loader could not be loaded (error 126)");
 }
 
