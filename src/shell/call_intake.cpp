@@ -6,8 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include "shell/main_thread.hpp"
-
 namespace vexo::shell {
 namespace {
 
@@ -15,12 +13,13 @@ namespace {
 // never taken is released on the main thread when the last copy goes, wherever that is.
 class PendingReply {
  public:
-  explicit PendingReply(SendReply send) : send_(new SendReply(std::move(send))) {}
+  PendingReply(SendReply send, PostToMain post)
+      : send_(new SendReply(std::move(send))), post_(post) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
     if (SendReply* left = send_.exchange(nullptr)) {
-      post_to_main([left] { delete left; });
+      post_([left] { delete left; });
     }
   }
 
@@ -29,6 +28,7 @@ class PendingReply {
 
  private:
   std::atomic<SendReply*> send_;
+  const PostToMain post_;
 };
 
 // Nothing may be thrown into the web view: a failure while taking or dispatching a call still
@@ -58,7 +58,7 @@ void CallIntake::take(PostedCall posted, SendReply send) {
               .complete = complete};
     // On a later turn of the loop, not inside the web view's event: a facility may run modal
     // shell code (the opener, reveal), and every other event of the web view would wait for it.
-    post_to_main([this, call = std::move(call)]() mutable { dispatch_now(std::move(call)); });
+    post_([this, call = std::move(call)]() mutable { dispatch_now(std::move(call)); });
   } catch (const std::exception& error) {
     refuse_with(complete, error);
   }
@@ -74,7 +74,7 @@ void CallIntake::dispatch_now(Call call) const {
 }
 
 Completion CallIntake::completion_for(SendReply send) {
-  auto pending = std::make_shared<PendingReply>(std::move(send));
+  auto pending = std::make_shared<PendingReply>(std::move(send), post_);
   const std::uint64_t document = document_;
   // Any thread may complete; the answer always goes through the main thread.
   return [this, pending, document](CallOutcome outcome) {
@@ -82,7 +82,7 @@ Completion CallIntake::completion_for(SendReply send) {
     if (taken == nullptr) {
       return;
     }
-    post_to_main([this, taken, document, outcome = std::move(outcome)] {
+    post_([this, taken, document, outcome = std::move(outcome)] {
       const std::unique_ptr<SendReply> owned(taken);
       if (document == document_) {
         (*owned)(outcome);

@@ -13,13 +13,17 @@
 
 namespace vexo::shell {
 
+// The backend's hand-off to the main thread (post_to_main). Handed in rather than called by name,
+// so that the neutral shell, linked below the backend, asks nothing of it at link time.
+using PostToMain = void (*)(std::function<void()>);
+
 // Sends an answer to the page that posted the call. Run on the main thread, at most once; its
 // last copy is released on the main thread too, so it may hold the web view's objects.
 using SendReply = std::function<void(const CallOutcome&)>;
 
 class CallIntake {
  public:
-  explicit CallIntake(std::string key) : key_(std::move(key)) {}
+  CallIntake(std::string key, PostToMain post) : key_(std::move(key)), post_(post) {}
   CallIntake(const CallIntake&) = delete;
   CallIntake& operator=(const CallIntake&) = delete;
 
@@ -44,6 +48,7 @@ class CallIntake {
   void dispatch_now(Call call) const;
 
   const std::string key_;
+  const PostToMain post_;
   Dispatcher dispatch_;
   std::uint64_t document_ = 0;  // main thread only
 };

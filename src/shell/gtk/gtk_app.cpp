@@ -19,6 +19,7 @@
 #include "shell/gtk/page_crash.hpp"
 #include "shell/gtk/renderer_environment.hpp"
 #include "shell/gtk/web_view_settings.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/permission_gate.hpp"
 #include "shell/start_up_failure.hpp"
 #include "vexo/build_config.hpp"
@@ -60,7 +61,7 @@ class GtkDesktopApp final : public DesktopApp {
       allow_automation(web_context_.get(), automation_);
     }
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    intake_ = std::make_shared<CallIntake>(std::move(key));
+    intake_ = std::make_shared<CallIntake>(std::move(key), post_to_main);
     install_bridge(content_.get(), BridgeChannel{.intake = intake_, .origin = origin_});
     if (builder.url_opener) {
       install_link_interceptor(content_.get(), origin_);

@@ -9,6 +9,7 @@
 #include "commands/call.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/call_intake.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/win/handles.hpp"
 #include "shell/win/web_message.hpp"
 #include "shell/win/webview2.hpp"
@@ -34,7 +35,7 @@ MessageRoute route_web_message(std::string_view source, const std::wstring* text
 class BridgeChannel {
  public:
   BridgeChannel(std::string key, std::string http_origin)
-      : intake_(std::move(key)), http_origin_(std::move(http_origin)) {}
+      : intake_(std::move(key), post_to_main), http_origin_(std::move(http_origin)) {}
   BridgeChannel(const BridgeChannel&) = delete;
   BridgeChannel& operator=(const BridgeChannel&) = delete;
 

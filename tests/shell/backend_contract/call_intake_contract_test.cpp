@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend_contract/main_loop_for_tests.hpp"
+#include "shell/main_thread.hpp"
 
 namespace vexo::shell {
 namespace {
@@ -59,7 +60,7 @@ TEST(CallIntakeContract, RefusesWhatMayNotReachTheCommandsWithTheReason) {
   };
   for (const Case& c : cases) {
     testing::MainLoopForTests loop;
-    CallIntake intake(kKey);
+    CallIntake intake(kKey, post_to_main);
     int dispatched = 0;
     intake.set_dispatch([&dispatched](Call) { ++dispatched; });
     PageSide page;
@@ -74,7 +75,7 @@ TEST(CallIntakeContract, RefusesWhatMayNotReachTheCommandsWithTheReason) {
 
 TEST(CallIntakeContract, RefusesCallsUntilTheCommandsAreThere) {
   testing::MainLoopForTests loop;
-  CallIntake intake(kKey);
+  CallIntake intake(kKey, post_to_main);
   PageSide page;
   intake.take(posted(kKey), page.reply());
   ASSERT_TRUE(loop.turn_until([&page] { return !page.answers.empty(); }));
@@ -83,7 +84,7 @@ TEST(CallIntakeContract, RefusesCallsUntilTheCommandsAreThere) {
 
 TEST(CallIntakeContract, ReachesTheCommandsOnALaterTurnAndAnswersOnceOnTheMainThread) {
   testing::MainLoopForTests loop;
-  CallIntake intake(kKey);
+  CallIntake intake(kKey, post_to_main);
   std::optional<Call> taken;
   intake.set_dispatch([&taken](Call call) { taken = std::move(call); });
   PageSide page;
@@ -108,7 +109,7 @@ TEST(CallIntakeContract, ReachesTheCommandsOnALaterTurnAndAnswersOnceOnTheMainTh
 
 TEST(CallIntakeContract, DropsTheAnswersOfAPageThatHasGone) {
   testing::MainLoopForTests loop;
-  CallIntake intake(kKey);
+  CallIntake intake(kKey, post_to_main);
   std::vector<Call> taken;
   intake.set_dispatch([&taken](Call call) { taken.push_back(std::move(call)); });
   PageSide page;
@@ -127,7 +128,7 @@ TEST(CallIntakeContract, DropsTheAnswersOfAPageThatHasGone) {
 
 TEST(CallIntakeContract, ACommandTableThatThrowsStillAnswersTheCall) {
   testing::MainLoopForTests loop;
-  CallIntake intake(kKey);
+  CallIntake intake(kKey, post_to_main);
   intake.set_dispatch([](Call) { throw std::runtime_error("no task could be started"); });
   PageSide page;
   intake.take(posted(kKey), page.reply());
@@ -137,7 +138,7 @@ TEST(CallIntakeContract, ACommandTableThatThrowsStillAnswersTheCall) {
 
 TEST(CallIntakeContract, AReplyNeverGivenIsReleasedOnTheMainThread) {
   testing::MainLoopForTests loop;
-  CallIntake intake(kKey);
+  CallIntake intake(kKey, post_to_main);
   std::optional<Call> taken;
   intake.set_dispatch([&taken](Call call) { taken = std::move(call); });
   // Stands for the web view's reply object, which may be let go on the main thread only.
