@@ -1,5 +1,7 @@
 #include "shell/page_recovery.hpp"
 
+#include <cstdio>
+
 namespace vexo::shell {
 
 AfterCrash PageRecovery::on_crash(Clock::time_point now) {
@@ -16,6 +18,16 @@ AfterCrash PageRecovery::on_crash(Clock::time_point now) {
   ++reloads_in_a_row_;
   last_reload_ = now;
   return AfterCrash::kReload;
+}
+
+AfterCrash page_process_ended(PageRecovery& recovery, CallIntake& intake,
+                              std::string_view process) {
+  intake.page_changed();
+  const AfterCrash step = recovery.on_crash(PageRecovery::Clock::now());
+  std::fprintf(stderr, "the page's %.*s ended; %s\n", static_cast<int>(process.size()),
+               process.data(),
+               step == AfterCrash::kReload ? "loading the page again" : "giving up");
+  return step;
 }
 
 }  // namespace vexo::shell

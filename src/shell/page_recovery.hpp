@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/call_intake.hpp"
+
 namespace vexo::shell {
 
 // Reloads allowed in a row; a crash after that many leaves the window to the message below.
@@ -38,5 +40,10 @@ class PageRecovery {
   std::optional<Clock::time_point> last_reload_;
   bool given_up_ = false;
 };
+
+// Main thread. What a backend calls when the process under its page has ended (`process` names
+// it for the one line on standard error): the calls in flight go with their page (their answers
+// are dropped), and the step to perform comes back.
+AfterCrash page_process_ended(PageRecovery& recovery, CallIntake& intake, std::string_view process);
 
 }  // namespace vexo::shell

@@ -35,11 +35,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     return;
   }
   auto& watch = *static_cast<PageWatch*>(data);
-  watch.intake->page_changed();
-  const AfterCrash step = watch.recovery.on_crash(PageRecovery::Clock::now());
-  g_printerr("the page's web process ended (%s); %s\n",
-             reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed",
-             step == AfterCrash::kReload ? "loading the page again" : "giving up");
+  const AfterCrash step = page_process_ended(watch.recovery, *watch.intake,
+                                             reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                 ? "web process (over its memory limit)"
+                                                 : "web process (crashed)");
   // On a later turn, outside WebKit's own handling of the ended process. The view lives as long
   // as the window, which the loop's end outlives.
   auto held = GObjectPtr<WebKitWebView>::retain(view);

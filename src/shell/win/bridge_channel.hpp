@@ -42,9 +42,8 @@ class BridgeChannel {
   // The commands behind the permission check; set before the page loads.
   void set_dispatch(Dispatcher dispatch) { intake_.set_dispatch(std::move(dispatch)); }
 
-  // The page's process ended: the calls in flight went with their page, and their answers are
-  // dropped, as are those of a document that a navigation replaced.
-  void page_lost() { intake_.page_changed(); }
+  // Where posted calls are taken; told of a page whose process ended.
+  CallIntake& intake() { return intake_; }
 
   // Listens to `view`'s web messages and injects the bridge script (and, with `link_interceptor`,
   // the URL opener's link interceptor); `ready` runs with the outcome once the scripts are in

@@ -227,11 +227,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
         (!browser && kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
       return;
     }
-    // The calls in flight go with their page: their answers are dropped.
-    bridge_.page_lost();
-    const AfterCrash step = recovery_.on_crash(PageRecovery::Clock::now());
-    std::fprintf(stderr, "the page's %s process ended; %s\n", browser ? "browser" : "render",
-                 step == AfterCrash::kReload ? "loading the page again" : "giving up");
+    const AfterCrash step = page_process_ended(recovery_, bridge_.intake(),
+                                               browser ? "browser process" : "render process");
     if (browser) {
       view_ = {};
       controller_ = {};
