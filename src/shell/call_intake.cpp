@@ -43,8 +43,13 @@ void refuse_with(const Completion& complete, const std::exception& error) {
 }  // namespace
 
 void CallIntake::take(PostedCall posted, SendReply send) {
+  take([&posted] { return std::move(posted); }, std::move(send));
+}
+
+void CallIntake::take(const std::function<PostedCall()>& read, SendReply send) {
   const Completion complete = completion_for(std::move(send));
   try {
+    PostedCall posted = read();
     if (auto admitted = admit_call(posted, key_); !succeeded(admitted)) {
       complete(failed_outcome(std::get<Failure>(admitted).text));
       return;

@@ -38,6 +38,9 @@ class CallIntake {
   // command's outcome), always exactly once unless its page goes first. The intake must outlive
   // every call it takes: the application keeps it until the process ends.
   void take(PostedCall posted, SendReply send);
+  // The same, with the message read by `read` inside the intake's exception rule: for a backend
+  // whose event handler nothing may unwind through (GLib's).
+  void take(const std::function<PostedCall()>& read, SendReply send);
 
   // Main thread: a new document of the page starts loading, or the page's process died. Answers
   // to calls of the old document are dropped: no promise of the new one waits for them.

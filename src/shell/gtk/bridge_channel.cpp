@@ -84,7 +84,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message,
   auto reply = std::make_shared<const Reply>(
       Reply{ReplyPtr(webkit_script_message_reply_ref(script_reply)),
             GObjectPtr<JSCContext>::retain(jsc_value_get_context(message))});
-  channel.intake->take(read_posted_call(message, channel.intake->key()),
+  // Read inside the intake's exception rule: nothing may unwind through GLib.
+  channel.intake->take([&] { return read_posted_call(message, channel.intake->key()); },
                        [reply](const CallOutcome& outcome) { send(*reply, outcome); });
   return TRUE;  // answered now or later, always exactly once
 }

@@ -136,6 +136,18 @@ TEST(CallIntakeContract, ACommandTableThatThrowsStillAnswersTheCall) {
   EXPECT_EQ(page.answers[0].json, failed_outcome("call refused: no task could be started").json);
 }
 
+TEST(CallIntakeContract, AMessageWhoseReadingThrowsIsStillAnswered) {
+  testing::MainLoopForTests loop;
+  CallIntake intake(kKey, post_to_main);
+  intake.set_dispatch([](Call) { ADD_FAILURE() << "nothing was read to dispatch"; });
+  PageSide page;
+  intake.take([]() -> PostedCall { throw std::runtime_error("the message could not be copied"); },
+              page.reply());
+  ASSERT_TRUE(loop.turn_until([&page] { return !page.answers.empty(); }));
+  EXPECT_EQ(page.answers[0].json,
+            failed_outcome("call refused: the message could not be copied").json);
+}
+
 TEST(CallIntakeContract, AReplyNeverGivenIsReleasedOnTheMainThread) {
   testing::MainLoopForTests loop;
   CallIntake intake(kKey, post_to_main);
