@@ -1,4 +1,4 @@
-/* Stands in for WebView2Loader.dll beside the stand-in program: same name, same entry point. */
+/* Stands in for WebView2Loader.dll beside the placeholder program: same name, same entry point. */
 #include <windows.h>
 
 __declspec(dllexport) HRESULT WINAPI

@@ -9,7 +9,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::wstring title = L"Kelvaro";
-  std::thread worker([&title] { title += L" (stand-in)"; });
+  std::thread worker([&title] { title += L" (placeholder)"; });
   worker.join();
   HMODULE loader =
       LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
