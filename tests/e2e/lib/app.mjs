@@ -268,12 +268,13 @@ export class AppSession {
     return this.session.findElement(selector).then((element) => this.session.rectOf(element));
   }
 
-  // Clicks the middle of `rect` (from rectOf) with the X pointer, as a person would.
-  async clickAt(rect) {
+  // Clicks the middle of `rect` (from rectOf) with the X pointer, as a person would; `button` is
+  // the X button's number (8 and 9: a mouse's back and forward buttons).
+  async clickAt(rect, button = 1) {
     const x = Math.round(rect.x + rect.width / 2);
     const y = Math.round(rect.y + rect.height / 2);
     await x11('xdotool', ['mousemove', '--window', await this.windowId(), String(x), String(y),
-                          'click', '1']);
+                          'click', String(button)]);
   }
 
   // Ends the WebDriver session; the application closes its window and exits. Returns once the

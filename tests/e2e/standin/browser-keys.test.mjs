@@ -1,0 +1,149 @@
+// The browser's own keys and mouse buttons in the real window, through the X display, while a
+// plan is in flight: none of them may reload or leave the page, print, save, open or close
+// anything. The page is given a second history entry first, as a recovery from a crashed page
+// process leaves it, so that going back would have somewhere to go. Each key is watched on its
+// own: what it did, if anything, is printed, and the case fails on the first key that did
+// something. The fields keep what was typed and the plan ends in its result.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, test } from 'node:test';
+
+import { AppSession, sleep, waitFor } from '../lib/app.mjs';
+import { onWindows, skipOn } from '../lib/backend.mjs';
+import { PlanService } from '../lib/plan-service.mjs';
+
+const run = promisify(execFile);
+const GENERATE = "//button[contains(., '生成吊装方案 PDF')]";
+const NAME = '反应釜吊装 F5';
+const LOAD = '42.5';
+
+// As xdotool spells them; a mouse button as its X number.
+const KEYS = [
+  'F5', 'ctrl+r', 'ctrl+shift+r', 'ctrl+F5', 'alt+Left', 'alt+Right', { button: 8 }, { button: 9 },
+  'BackSpace', 'ctrl+p', 'ctrl+f', 'F3', 'F7', 'ctrl+s', 'ctrl+o', 'ctrl+u', 'ctrl+w', 'ctrl+n',
+  'F11', 'F12',
+];
+// The page's name (KeyboardEvent.key) of the last key of a chord where it differs from xdotool's.
+const PAGE_KEY_NAMES = { Left: 'ArrowLeft', Right: 'ArrowRight', BackSpace: 'Backspace' };
+const nameOf = (key) => (typeof key === 'string' ? key : `mouse button ${key.button}`);
+
+// What a key could have changed: the document (a mark set in it is gone after a reload or a
+// history step), its address, the fields, the windows on the screen, the window's size.
+const PAGE_STATE = `
+  const field = (id) => document.getElementById(id)?.value ?? null;
+  return { marked: window.__keysMark === true, address: location.href, historyLength: history.length,
+           name: field('field-project_name'), load: field('field-load_t'),
+           size: [window.innerWidth, window.innerHeight] };`;
+
+async function visibleWindows() {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.'], { timeout: 15_000 });
+    return stdout.split('\n').filter(Boolean).sort();
+  } catch {
+    return [];
+  }
+}
+
+describe('the browser keys leave the form and a plan in flight alone', () => {
+  let service;
+  let app;
+  let scratch;
+  let record;
+
+  before(async () => {
+    scratch = await mkdtemp(path.join(os.tmpdir(), 'vexo-keys-'));
+    record = path.join(scratch, 'record.txt');
+    service = await PlanService.start({ planDelayMs: 40_000 });
+    // The stand-in runtime writes down the settings the program gave it (a Windows path).
+    const env = onWindows ? { VEXO_STAND_IN_RECORD: `Z:${record.replaceAll('/', '\\')}` } : {};
+    app = await AppSession.start({ env });
+    await app.activate();
+  });
+
+  after(async () => {
+    await app?.close().catch(() => {});
+    await service?.stop();
+    if (scratch) await rm(scratch, { recursive: true, force: true });
+  });
+
+  test('the runtime was told to keep its browser keys to itself', skipOn('gtk', 'WebKitGTK has no such setting; the window stops the keys itself'), async () => {
+    const lines = (await readFile(record, 'utf8')).split('\n');
+    assert.ok(lines.includes('setting AreBrowserAcceleratorKeysEnabled: off'),
+              `the record holds the setting: ${lines.filter((l) => l.startsWith('setting ')).join('; ')}`);
+  });
+
+  test('the page gets a second history entry of its own document', async () => {
+    const first = await app.execute('return location.pathname');
+    await app.execute(`location.assign(${JSON.stringify(first + '?again')})`);
+    const loaded = await waitFor(async () =>
+      (await app.execute('return location.search + " " + document.readyState').catch(() => '')) === '?again complete',
+    { timeoutMs: 15_000 });
+    assert.ok(loaded, 'the document loaded a second time');
+    assert.equal(await app.execute('return history.length'), 2);
+  });
+
+  test('no key acts while a plan is in flight; the fields keep what was typed and the plan ends', async () => {
+    await app.type('#field-project_name', NAME);
+    await app.type('#field-load_t', LOAD);
+    await app.type('#field-radius_m', '12');
+    await app.type('#field-lift_height_m', '30');
+    await app.click(GENERATE);
+    assert.ok(await app.waitForText('正在生成吊装方案', 5_000), 'the progress card shows');
+    // The page hears every key and button, so that a key that did nothing did reach it.
+    await app.execute(`window.__keysMark = true;
+      window.__keysHeard = [];
+      const heard = (what) => window.__keysHeard.push(what);
+      addEventListener('keydown', (e) => heard(e.key), true);
+      addEventListener('mouseup', (e) => heard('button ' + e.button), true);`);
+    const before = await app.execute(PAGE_STATE);
+    assert.deepEqual([before.name, before.load], [NAME, LOAD]);
+    const windowsBefore = await visibleWindows();
+    const spot = await app.rectOf('header');
+
+    const acted = [];
+    for (const key of KEYS) {
+      // Outside every field, so that Backspace there is the page's and not an edit.
+      await app.execute('document.activeElement?.blur()');
+      if (typeof key === 'string') await app.keys(key);
+      else await app.clickAt(spot, key.button);
+      await sleep(700);
+      const state = await app.execute(PAGE_STATE).catch((error) => ({ lost: error.message }));
+      const heard = await app.execute('const h = window.__keysHeard ?? []; window.__keysHeard = []; return h')
+        .catch(() => []);
+      const windows = await visibleWindows();
+      const effects = [];
+      if (state.lost) effects.push(`the page cannot be read (${state.lost})`);
+      else {
+        if (!state.marked) effects.push(`a new document (${state.address}, history ${state.historyLength})`);
+        if (state.name !== NAME || state.load !== LOAD) effects.push(`fields now "${state.name}", "${state.load}"`);
+        if (state.size.join() !== before.size.join()) effects.push(`the page is now ${state.size.join(' x ')}`);
+      }
+      const opened = windows.filter((id) => !windowsBefore.includes(id));
+      const closed = windowsBefore.filter((id) => !windows.includes(id));
+      if (opened.length) effects.push(`${opened.length} window(s) opened`);
+      if (closed.length) effects.push(`${closed.length} window(s) closed`);
+      console.log(`${nameOf(key)} (the page heard ${heard.join(', ') || 'nothing'}): ${effects.length ? effects.join('; ') : 'nothing'}`);
+      if (!effects.length) {
+        // X buttons 8 and 9 reach Chromium's page as its buttons 3 and 4, WebKitGTK's as 0.
+        const last = typeof key === 'string' ? key.split('+').pop() : null;
+        const expected = last ? (PAGE_KEY_NAMES[last] ?? last).toLowerCase() : null;
+        assert.ok(heard.some((what) => (expected ? what.toLowerCase() === expected : what.startsWith('button '))),
+                  `the page heard ${nameOf(key)} (${heard.join(', ')})`);
+      }
+      if (effects.length) {
+        acted.push(`${nameOf(key)}: ${effects.join('; ')}`);
+        if (opened.length) await app.screenshot(`browser-keys-${nameOf(key).replaceAll(/\W+/g, '-')}`);
+        break;  // what follows would be measured against a page that is no longer the one typed in
+      }
+    }
+    assert.deepEqual(acted, [], 'no key did anything');
+    assert.ok(await app.waitForText('推荐机型', 60_000), 'the plan ends in its result');
+    const after = await app.execute(PAGE_STATE);
+    assert.deepEqual([after.marked, after.name, after.load], [true, NAME, LOAD]);
+    await app.screenshot('browser-keys-result');
+  });
+});
