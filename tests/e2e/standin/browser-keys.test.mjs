@@ -77,13 +77,14 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
   });
 
   test('the page gets a second history entry of its own document', async () => {
-    const first = await app.execute('return location.pathname');
+    // The stand-in's Chromium keeps the blank page it started with as an entry of its own.
+    const [first, entries] = await app.execute('return [location.pathname, history.length]');
     await app.execute(`location.assign(${JSON.stringify(first + '?again')})`);
     const loaded = await waitFor(async () =>
       (await app.execute('return location.search + " " + document.readyState').catch(() => '')) === '?again complete',
     { timeoutMs: 15_000 });
     assert.ok(loaded, 'the document loaded a second time');
-    assert.equal(await app.execute('return history.length'), 2);
+    assert.equal(await app.execute('return history.length'), entries + 1);
   });
 
   test('no key acts while a plan is in flight; the fields keep what was typed and the plan ends', async () => {
