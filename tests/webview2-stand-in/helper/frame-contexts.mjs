@@ -65,6 +65,13 @@ export class FrameContexts {
     }
   }
 
+  // Runs `entry.method(...args)` of the shim in every document's own context (the shim's world).
+  callShimEverywhere(method, ...args) {
+    for (const entry of this.#contexts.values()) {
+      if (entry.isDefault) this.callShim(entry.uniqueId, method, ...args);
+    }
+  }
+
   // Runs `entry.method(...args)` of the shim in the given context; a context that is gone
   // makes Chromium refuse, which drops the call as intended.
   callShim(uniqueContextId, method, ...args) {

@@ -42,6 +42,7 @@ export class PageSession {
   #newWindows = new Map(); // our id -> targetId of the window Chromium opened
   #downloads = new Map(); // our id -> guid
   #windowOpens = []; // Page.windowOpen events not yet matched with their target
+  #browserKeysScript = null; // the document-created script that tells the shim the setting
   #listener = ({ method, params, sessionId }) => {
     if (sessionId === undefined) this.#onBrowserEvent(method, params);
     else if (sessionId === this.sessionId) this.#onSessionEvent(method, params);
@@ -224,6 +225,8 @@ export class PageSession {
         return this.#navigate(op);
       case 'reload':
         return this.#fireAndReport('reload', 'Page.reload');
+      case 'browserKeys':
+        return this.#setBrowserKeys(op);
       case 'decide':
         return this.#requests.decide(op);
       case 'post':
@@ -243,6 +246,20 @@ export class PageSession {
   #fireAndReport(what, method, params = {}, sessionless = false) {
     const sent = sessionless ? this.#pipe.send(method, params) : this.#send(method, params);
     return sent.catch((error) => process.stderr.write(`${what}: ${error.message}\n`));
+  }
+
+  // The setting reaches the documents there are now and, through a document-created script after
+  // the shim, every later one; a change replaces that script.
+  async #setBrowserKeys({ enabled }) {
+    const on = enabled !== false;
+    this.#contexts.callShimEverywhere('browserKeys', on);
+    const previous = this.#browserKeysScript;
+    this.#browserKeysScript = null;
+    if (previous) await this.#fireAndReport('browserKeys', 'Page.removeScriptToEvaluateOnNewDocument', { identifier: previous });
+    if (on) return;
+    const source = `globalThis[${JSON.stringify(this.#entryKey)}]?.browserKeys(false);`;
+    const { identifier } = await this.#send('Page.addScriptToEvaluateOnNewDocument', { source });
+    this.#browserKeysScript = identifier;
   }
 
   #addScript({ id, source }) {

@@ -26,6 +26,9 @@ function pageShim(bindingName, entryKey) {
   const addListener = EventTarget.prototype.addEventListener;
   const removeListener = EventTarget.prototype.removeEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
+  const preventDefault = Event.prototype.preventDefault;
+  const toLowerCase = String.prototype.toLowerCase;
+  const setHas = Set.prototype.has;
   // location's members are unforgeable own properties: its getter cannot be swapped later.
   const location = global.location;
   const hrefGetter = Object.getOwnPropertyDescriptor(location, 'href').get;
@@ -78,6 +81,9 @@ function pageShim(bindingName, entryKey) {
         // A task per message, in arrival order, as the host's messages arrive in the page.
         setTimeoutFn(() => apply(dispatch, listeners, [new MessageEventCtor('message', { data })]), 0);
       },
+      browserKeys(on) {
+        browserKeys = on === true;
+      },
       settle(id, state) {
         const resolve = apply(mapGet, pendingPermissions, [id]);
         if (!resolve) return;
@@ -89,6 +95,27 @@ function pageShim(bindingName, entryKey) {
     configurable: false,
     enumerable: false,
   });
+
+  // The runtime's AreBrowserAcceleratorKeysEnabled, as the host puts it (on by default): when it
+  // is off, the keys of the browser's own functions are cancelled here, first of all listeners,
+  // so that Chromium does not act on them, as the runtime would not. The page still hears them.
+  let browserKeys = true;
+  const plainKeys = new Set(['f3', 'f5', 'f7', 'f11', 'f12', 'browserback', 'browserforward',
+    'browserrefresh', 'browsersearch', 'browserhome', 'browserstop', 'browserfavorites']);
+  const controlKeys = new Set(['f', 'g', 'p', 'r', 'f5', '+', '-', '=', '0', 's', 'o', 'u', 'n',
+    'w', 't', 'h', 'j', 'd', 'f4']);
+  const controlShiftKeys = new Set(['c', 'i', 'j', 'delete', 'b', 'o']);
+  const isBrowserKey = (event) => {
+    const key = apply(toLowerCase, String(event.key), []);
+    const control = event.ctrlKey || event.metaKey;
+    if (event.altKey && !control) return key === 'arrowleft' || key === 'arrowright' || key === 'home';
+    if (control && event.shiftKey && apply(setHas, controlShiftKeys, [key])) return true;
+    if (control) return apply(setHas, controlKeys, [key]);
+    return apply(setHas, plainKeys, [key]);
+  };
+  apply(addListener, global, ['keydown', (event) => {
+    if (!browserKeys && isBrowserKey(event)) apply(preventDefault, event, []);
+  }, true]);
 
   const notAllowed = () => new DOMExceptionCtor('Permission denied', 'NotAllowedError');
 

@@ -1,8 +1,9 @@
 // The web view's settings as the app puts them. Each value the app sets is written to the record
 // file (VEXO_STAND_IN_RECORD), so the tests see the settings as the runtime receives them;
-// the web-message switch is honoured.
+// the web-message switch is honoured, and the browser-keys switch is passed on to the page.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "event_args.hpp"
@@ -11,11 +12,14 @@ namespace vexo::stand_in {
 
 class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiBound {
  public:
-  Settings(UiQueue* queue, std::shared_ptr<Lifetime> lifetime)
-      : UiBound(queue, std::move(lifetime)) {}
+  // `browser_keys_changed` hears each value put for AreBrowserAcceleratorKeysEnabled.
+  Settings(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
+           std::function<void(bool)> browser_keys_changed)
+      : UiBound(queue, std::move(lifetime)),
+        browser_keys_changed_(std::move(browser_keys_changed)) {}
   bool web_messages() const { return web_messages_; }
 
-#define STAND_IN_SETTING(Name, field)                                         \
+#define STAND_IN_SETTING_WITH(Name, field, then)                              \
   HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {                \
     STAND_IN_GUARD();                                                         \
     STAND_IN_OUT(value);                                                      \
@@ -26,8 +30,10 @@ class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiB
     STAND_IN_GUARD();                                                         \
     field = value != FALSE;                                                   \
     record_line(std::string("setting " #Name ": ") + (field ? "on" : "off")); \
+    then;                                                                     \
     return S_OK;                                                              \
   }
+#define STAND_IN_SETTING(Name, field) STAND_IN_SETTING_WITH(Name, field, (void)0)
   STAND_IN_SETTING(IsScriptEnabled, scripts_)
   STAND_IN_SETTING(IsWebMessageEnabled, web_messages_)
   STAND_IN_SETTING(AreDefaultScriptDialogsEnabled, dialogs_)
@@ -37,14 +43,17 @@ class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiB
   STAND_IN_SETTING(AreHostObjectsAllowed, host_objects_)
   STAND_IN_SETTING(IsZoomControlEnabled, zoom_control_)
   STAND_IN_SETTING(IsBuiltInErrorPageEnabled, error_page_)
-  STAND_IN_SETTING(AreBrowserAcceleratorKeysEnabled, accelerator_keys_)
+  STAND_IN_SETTING_WITH(AreBrowserAcceleratorKeysEnabled, accelerator_keys_,
+                        browser_keys_changed_(accelerator_keys_))
   STAND_IN_SETTING(IsPasswordAutosaveEnabled, password_autosave_)
   STAND_IN_SETTING(IsGeneralAutofillEnabled, autofill_)
   STAND_IN_SETTING(IsPinchZoomEnabled, pinch_zoom_)
 #undef STAND_IN_SETTING
+#undef STAND_IN_SETTING_WITH
 
  private:
   ~Settings() override = default;
+  std::function<void(bool)> browser_keys_changed_;
   void* interface_for(REFIID iid) override {
     return answer_for<ICoreWebView2Settings5>(
         this, iid,

@@ -87,7 +87,10 @@ WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
     : UiBound(queue, lifetime),
       lifetime_(std::move(lifetime)),
       link_(std::move(link)),
-      settings_(ComPtr<Settings>::adopt(new Settings(queue, lifetime_))) {}
+      settings_(ComPtr<Settings>::adopt(new Settings(queue, lifetime_, [link = link_](bool on) {
+        // The helper's shim stops the browser's keys in the page.
+        link->send({{"op", "browserKeys"}, {"enabled", on}});
+      }))) {}
 
 void WebView::handle(const json& event) {
   if (lifetime_->closed) {
