@@ -39,10 +39,17 @@ const PAGE_STATE = `
            name: field('field-project_name'), load: field('field-load_t'),
            size: [window.innerWidth, window.innerHeight] };`;
 
+// The visible windows, each as its id and name.
 async function visibleWindows() {
   try {
     const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.'], { timeout: 15_000 });
-    return stdout.split('\n').filter(Boolean).sort();
+    const ids = stdout.split('\n').filter(Boolean).sort();
+    const named = [];
+    for (const id of ids) {
+      const name = await run('xdotool', ['getwindowname', id], { timeout: 15_000 }).then((r) => r.stdout.trim(), () => '?');
+      named.push(`${id} "${name}"`);
+    }
+    return named;
   } catch {
     return [];
   }
@@ -125,8 +132,8 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
       }
       const opened = windows.filter((id) => !windowsBefore.includes(id));
       const closed = windowsBefore.filter((id) => !windows.includes(id));
-      if (opened.length) effects.push(`${opened.length} window(s) opened`);
-      if (closed.length) effects.push(`${closed.length} window(s) closed`);
+      if (opened.length) effects.push(`opened ${opened.join(', ')}`);
+      if (closed.length) effects.push(`closed ${closed.join(', ')}`);
       console.log(`${nameOf(key)} (the page heard ${heard.join(', ') || 'nothing'}): ${effects.length ? effects.join('; ') : 'nothing'}`);
       if (!effects.length) {
         // X buttons 8 and 9 reach Chromium's page as its buttons 3 and 4, WebKitGTK's as 0.
