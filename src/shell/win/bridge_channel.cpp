@@ -8,6 +8,7 @@
 #include "shell/navigation_rules.hpp"
 #include "shell/win/bridge_transport.hpp"
 #include "shell/win/com_handler.hpp"
+#include "shell/win/history_buttons.hpp"
 #include "shell/win/wide_text.hpp"
 
 namespace vexo::shell::win {
@@ -53,7 +54,8 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   }
 
   std::vector<std::wstring> scripts{
-      widen(bridge_script(intake_.key(), webview2_transport(http_origin_)))};
+      widen(bridge_script(intake_.key(), webview2_transport(http_origin_))),
+      widen(history_buttons_guard())};
   if (link_interceptor) {
     scripts.push_back(widen(webview2_link_interceptor(http_origin_)));
   }

@@ -6,7 +6,8 @@
 
 namespace vexo::shell::win {
 
-// Scripts on, zoom by keys, wheel and pinch off, no status bar, no context menu, general autofill
+// Scripts on, zoom by keys, wheel and pinch off, the browser's own keys (reload, back, print,
+// find, …) off, no status bar, no context menu, general autofill
 // on, no host objects, developer tools only where the build allows them.
 HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig& config);
 
