@@ -151,6 +151,43 @@ describe('one page through the helper', { timeout: 150_000 }, () => {
     assert.deepEqual(await dll.probe('window.order'), ['inline', 'module']);
   });
 
+  test('browserKeys off: the shim cancels the browser\'s keys, here and in later documents; editing keys pass', async () => {
+    // [key, modifiers: c(trl), s(hift), a(lt)], as the page's KeyboardEvent names them.
+    const browserKeys = [['F5', ''], ['r', 'c'], ['R', 'cs'], ['F5', 'c'], ['ArrowLeft', 'a'], ['ArrowRight', 'a'],
+      ['p', 'c'], ['f', 'c'], ['F3', ''], ['F12', ''], ['C', 'cs'], ['I', 'cs'], ['+', 'cs'], ['-', 'c'], ['s', 'c'],
+      ['o', 'c'], ['u', 'c'], ['w', 'c'], ['n', 'c'], ['F7', ''], ['F11', ''], ['BrowserBack', '']];
+    const editingKeys = [['a', 'c'], ['c', 'c'], ['x', 'c'], ['v', 'c'], ['z', 'c'], ['Z', 'cs'], ['Backspace', ''],
+      ['ArrowLeft', ''], ['ArrowLeft', 'c'], ['Home', ''], ['PageDown', ''], ['Tab', ''], ['r', ''], ['F5', 'a']];
+    const cancelled = (chords) => dll.probe(`${JSON.stringify(chords)}.map(([key, mods]) => {
+      const event = new KeyboardEvent('keydown', { key, ctrlKey: mods.includes('c'), shiftKey: mods.includes('s'),
+                                                   altKey: mods.includes('a'), bubbles: true, cancelable: true });
+      document.body.dispatchEvent(event);
+      return event.defaultPrevented;
+    })`);
+    const none = (chords) => chords.map(() => false);
+    const every = (chords) => chords.map(() => true);
+    const settled = async (chords, expected) => {
+      for (let i = 0; i < 50; i++) {
+        if (JSON.stringify(await cancelled(chords)) === JSON.stringify(expected)) return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    };
+
+    assert.deepEqual(await cancelled(browserKeys), none(browserKeys), 'on by default: nothing is cancelled');
+    dll.send({ op: 'browserKeys', enabled: false });
+    await settled(browserKeys, every(browserKeys));
+    assert.deepEqual(await cancelled(browserKeys), every(browserKeys), 'off: the browser keys are cancelled');
+    assert.deepEqual(await cancelled(editingKeys), none(editingKeys), 'off: editing and movement keys pass');
+    await dll.navigate('/index.html');
+    assert.deepEqual(await cancelled(browserKeys), every(browserKeys), 'off in the next document too');
+    assert.deepEqual(await cancelled(editingKeys), none(editingKeys));
+    dll.send({ op: 'browserKeys', enabled: true });
+    await settled(browserKeys, none(browserKeys));
+    assert.deepEqual(await cancelled(browserKeys), none(browserKeys), 'on again');
+    await dll.navigate('/index.html');
+    assert.deepEqual(await cancelled(browserKeys), none(browserKeys), 'on again in the next document');
+  });
+
   test('a post made after the next document committed reaches it and not the old one', async () => {
     // The page's own module listens only once it ran; a document-created script listens first.
     dll.send({ op: 'addScript', id: 8, source: `window.early = []; chrome.webview.addEventListener('message', (event) => early.push(event.data));` });
