@@ -18,6 +18,7 @@
 #include "shell/gtk/navigation_lock.hpp"
 #include "shell/gtk/page_crash.hpp"
 #include "shell/gtk/renderer_environment.hpp"
+#include "shell/gtk/undo_keys.hpp"
 #include "shell/gtk/web_view_settings.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/permission_gate.hpp"
@@ -85,6 +86,7 @@ class GtkDesktopApp final : public DesktopApp {
     install_navigation_lock(view_.get(), NavigationLock{.origin = origin_});
     window_ = make_main_window(config_.main_window, GTK_WIDGET(view_.get()));
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    install_undo_keys(window_.get(), view_.get());
     facility_host_ = std::make_unique<GtkFacilityHost>(window_.get(), GTK_WIDGET(view_.get()));
     intake_->set_dispatch(permission_checked(
         commands_, *facility_host_,

@@ -154,4 +154,33 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
     assert.deepEqual([after.marked, after.name, after.load], [true, NAME, LOAD]);
     await app.screenshot('browser-keys-result');
   });
+
+  test('in a field, select all, cut, paste, typing, undo and Backspace work, and the page may cancel them', async () => {
+    const value = () => app.execute("return document.getElementById('field-project_name').value");
+    await app.clickAt(await app.rectOf('#field-project_name'));
+    assert.equal(await app.focused(), 'field-project_name');
+    const steps = [
+      [['ctrl+a', 'ctrl+x'], ''],
+      [['ctrl+v'], NAME],
+      [['ctrl+a', 'x'], 'x'],
+      [['ctrl+z'], NAME],
+      [['End', 'BackSpace'], NAME.slice(0, -1)],
+    ];
+    const expectValue = async (expected, what) =>
+      assert.equal(await waitFor(async () => (await value()) === expected, { timeoutMs: 3000 }) ? expected : await value(),
+                   expected, what);
+    for (const [keys, expected] of steps) {
+      await app.keys(...keys);
+      await expectValue(expected, `after ${keys.join(' ')}`);
+    }
+    // The page's own use of a key comes first: an undo it cancels does not happen.
+    await app.execute(`window.__keepEdits = (e) => { if (e.ctrlKey && e.key === 'z') e.preventDefault(); };
+      addEventListener('keydown', window.__keepEdits, true);`);
+    await app.keys('ctrl+z');
+    await sleep(700);
+    assert.equal(await value(), NAME.slice(0, -1), 'the undo the page cancelled did not happen');
+    await app.execute(`removeEventListener('keydown', window.__keepEdits, true);`);
+    await app.keys('ctrl+z');
+    await expectValue(NAME, 'after ctrl+z with the page listening no more');
+  });
 });
