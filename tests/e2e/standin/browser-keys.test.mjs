@@ -155,7 +155,7 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
     await app.screenshot('browser-keys-result');
   });
 
-  test('in a field, select all, cut, paste, typing, undo and Backspace work, and the page may cancel them', async () => {
+  test('in a field, select all, cut, paste, typing, undo, redo and Backspace work, and the page may cancel them', async () => {
     const value = () => app.execute("return document.getElementById('field-project_name').value");
     await app.clickAt(await app.rectOf('#field-project_name'));
     assert.equal(await app.focused(), 'field-project_name');
@@ -182,5 +182,7 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
     await app.execute(`removeEventListener('keydown', window.__keepEdits, true);`);
     await app.keys('ctrl+z');
     await expectValue(NAME, 'after ctrl+z with the page listening no more');
+    await app.keys('ctrl+shift+z');
+    await expectValue(NAME.slice(0, -1), 'after ctrl+shift+z (redo)');
   });
 });
