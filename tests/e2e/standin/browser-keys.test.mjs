@@ -12,7 +12,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { AppSession, sleep, waitFor } from '../lib/app.mjs';
+import { AppSession, kelvaroWindowExists, sleep, waitFor } from '../lib/app.mjs';
 import { onWindows, skipOn } from '../lib/backend.mjs';
 import { PlanService } from '../lib/plan-service.mjs';
 
@@ -109,13 +109,13 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
       addEventListener('mouseup', (e) => heard('button ' + e.button), true);`);
     const before = await app.execute(PAGE_STATE);
     assert.deepEqual([before.name, before.load], [NAME, LOAD]);
-    const windowsBefore = await visibleWindows();
     const spot = await app.rectOf('header');
 
     const acted = [];
     for (const key of KEYS) {
       // Outside every field, so that Backspace there is the page's and not an edit.
       await app.execute('document.activeElement?.blur()');
+      const windowsBefore = await visibleWindows();
       if (typeof key === 'string') await app.keys(key);
       else await app.clickAt(spot, key.button);
       await sleep(700);
@@ -131,9 +131,10 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
         if (state.size.join() !== before.size.join()) effects.push(`the page is now ${state.size.join(' x ')}`);
       }
       const opened = windows.filter((id) => !windowsBefore.includes(id));
-      const closed = windowsBefore.filter((id) => !windows.includes(id));
+      // Other windows come and go on their own (tooltips, the toolkit's helpers); Kelvaro's must stay.
+      const closed = !(await kelvaroWindowExists());
       if (opened.length) effects.push(`opened ${opened.join(', ')}`);
-      if (closed.length) effects.push(`closed ${closed.join(', ')}`);
+      if (closed) effects.push('the Kelvaro window closed');
       console.log(`${nameOf(key)} (the page heard ${heard.join(', ') || 'nothing'}): ${effects.length ? effects.join('; ') : 'nothing'}`);
       if (!effects.length) {
         // X buttons 8 and 9 reach Chromium's page as its buttons 3 and 4, WebKitGTK's as 0.
