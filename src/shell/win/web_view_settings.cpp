@@ -30,10 +30,11 @@ HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig
   set(settings->put_AreDefaultContextMenusEnabled(config.context_menu ? TRUE : FALSE));
   set(settings->put_AreDevToolsEnabled(kDeveloperTools ? TRUE : FALSE));
   set(settings->put_AreHostObjectsAllowed(FALSE));
-  // Reload (F5, Ctrl+R), Back and Forward would throw away what the engineer typed, and print,
-  // find and the developer tools have no place over this page; the runtime keeps the editing
-  // keys (cut, copy, paste, select all, undo) either way. Every runtime with ICoreWebView2_4,
-  // which the backend requires, has Settings3, so its absence is a failure like any other.
+  // The browser's own keys, on by default: reload (F5, Ctrl+R), Back and Forward would throw
+  // away what the engineer typed, and print, find and the developer tools have no place over
+  // this page. Off, the runtime still leaves movement and editing keys to the page (cut, copy,
+  // paste, select all, undo: ICoreWebView2Settings3 in WebView2.idl). Every runtime with
+  // ICoreWebView2_4, which the backend requires, has Settings3, so its absence is a failure.
   const auto keys = query<ICoreWebView2Settings3>(settings);
   set(keys ? keys->put_AreBrowserAcceleratorKeysEnabled(FALSE) : E_NOINTERFACE);
   // Older runtimes lack the later settings; they keep their defaults there.
