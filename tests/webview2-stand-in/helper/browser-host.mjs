@@ -1,5 +1,6 @@
-// Chromium and its one page for one DLL connection: starts Chromium (again after it ended),
-// opens and closes the page, and hands every other op to the page in arrival order.
+// Chromium and its one page for one DLL connection (one environment): starts Chromium (again
+// after it ended), opens and closes the page, and hands every other op to the page in arrival
+// order.
 
 import { join } from 'node:path';
 import { ChromiumProcess } from './chromium-process.mjs';
@@ -15,6 +16,7 @@ export class BrowserHost {
   #initialTabUsed = false;
   #session = null;
   #opsDone = Promise.resolve();
+  #browserExited = false; // Chromium ended under an open page: the environment is gone with it
 
   constructor(options, print) {
     this.#options = options;
@@ -37,6 +39,16 @@ export class BrowserHost {
       .catch((error) => process.stderr.write(`ops: ${op.op}: ${error.message}\n`));
   }
 
+  // Whether the environment this host serves has no page to lose: none was opened yet, or its
+  // browser ended under it. The app then makes a new environment, on a new connection.
+  get pageless() {
+    return this.#session === null;
+  }
+
+  get browserExited() {
+    return this.#browserExited;
+  }
+
   crashPage() {
     if (this.#session) this.#session.crash();
     else process.stderr.write('crash: no page open\n');
@@ -52,6 +64,7 @@ export class BrowserHost {
   async #runOp(op) {
     if (op.op === 'open') return this.#open(op);
     if (op.op === 'close') return this.#close();
+    if (op.op === 'crashBrowser') return this.#crashBrowser();
     if (!this.#session) {
       process.stderr.write(`ops: ${op.op} without an open page ignored\n`);
       return undefined;
@@ -93,6 +106,13 @@ export class BrowserHost {
     await session.close();
   }
 
+  // The browser process ends as a crash would end it (SIGKILL to the PID we started); its end is
+  // reported like any other.
+  #crashBrowser() {
+    if (this.#chromium) this.#chromium.crash();
+    else process.stderr.write('crashBrowser: no browser running\n');
+  }
+
   // The --app tab the first time; a fresh tab once that one was closed.
   async #pageTarget(chromium) {
     if (!this.#initialTabUsed) {
@@ -124,6 +144,7 @@ export class BrowserHost {
       await chromium.stop();
       throw error;
     }
+    this.#print(`browser ${chromium.pid}`);
     this.#print(`devtools 127.0.0.1:${chromium.devtoolsPort}`);
     this.#chromium = chromium;
     this.#initialTabUsed = false;
@@ -138,7 +159,10 @@ export class BrowserHost {
     const hadPage = this.#session !== null;
     this.#session?.detach();
     this.#session = null;
-    if (hadPage) this.#emit({ ev: 'processFailed', kind: 'browserExited' });
+    if (hadPage) {
+      this.#browserExited = true;
+      this.#emit({ ev: 'processFailed', kind: 'browserExited' });
+    }
     chromium.removeProfile();
   }
 }

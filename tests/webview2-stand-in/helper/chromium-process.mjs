@@ -111,6 +111,11 @@ export class ChromiumProcess {
     }
   }
 
+  // Kills the browser process at once, without stopping: its end is reported as a crash.
+  crash() {
+    if (this.#child.exitCode === null && this.#child.signalCode === null) this.#child.kill('SIGKILL');
+  }
+
   // Ends the process we started (politely, then by force) and removes its profile.
   async stop() {
     this.#stopping = true;

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// The Linux side of the stand-in runtime: listens on loopback for the stand-in DLL, drives
-// Chromium for it, and ends (Chromium stopped, profile removed) when the DLL goes away.
+// The Linux side of the stand-in runtime: listens on loopback for the stand-in DLL, drives a
+// Chromium for each environment it makes (one connection each, one at a time), and ends
+// (Chromium stopped, profile removed) when the DLL goes away.
 //
 //   node stand-in-helper.mjs [--headless] [--chromium PATH] [--artifacts DIR]
 
@@ -11,6 +12,8 @@ import { BrowserHost } from './browser-host.mjs';
 import { WireConnection } from './wire.mjs';
 
 const FIRST_CONNECTION_WAIT_MS = 180_000;
+// After an environment without a page was let go of, the app's next one may still be on its way.
+const NEXT_CONNECTION_WAIT_MS = 15_000;
 const SHUTDOWN_LIMIT_MS = 15_000;
 
 function parseArguments(argv) {
@@ -43,22 +46,53 @@ function main() {
     logPath = join(options.artifacts, 'chromium.log');
   }
 
-  const host = new BrowserHost({ executable: options.executable, headless: options.headless, logPath }, printLine);
+  const hostOptions = { executable: options.executable, headless: options.headless, logPath };
+  // The environment being served: its connection (null until one came, and again once it closed)
+  // and the host of its Chromium.
+  let host = new BrowserHost(hostOptions, printLine);
   let connection = null;
   let stopping = false;
+  let waitTimer = null;
+
+  const waitForConnection = (ms, reason) => {
+    clearTimeout(waitTimer);
+    waitTimer = setTimeout(() => stop(reason), ms);
+  };
 
   const server = createServer((socket) => {
-    if (connection) {
+    // An environment whose browser process ended is gone for the app, which makes a new one:
+    // that one gets a Chromium of its own. Any other second connection is refused.
+    if (connection && !host.browserExited) {
       process.stderr.write('stand-in-helper: a second connection was refused\n');
       socket.destroy();
       return;
     }
-    clearTimeout(firstConnectionTimer);
+    clearTimeout(waitTimer);
+    if (connection) {
+      const old = { connection, host };
+      connection = null;
+      old.connection.destroy();
+      old.host.stop().catch(() => {});
+      host = new BrowserHost(hostOptions, printLine);
+      host.warmUp();
+    } else if (host.browserExited) {
+      host = new BrowserHost(hostOptions, printLine);
+      host.warmUp();
+    }
     socket.setNoDelay(true);
-    connection = new WireConnection(socket, (op) => host.handleOp(op));
-    host.connect((event) => connection.send(event));
+    const served = host;
+    const wire = new WireConnection(socket, (op) => served.handleOp(op));
+    connection = socket;
+    served.connect((event) => wire.send(event));
     socket.on('error', (error) => process.stderr.write(`stand-in-helper: connection: ${error.message}\n`));
-    socket.on('close', () => stop('the connection closed'));
+    socket.on('close', () => {
+      if (connection !== socket) return; // an environment already replaced by a newer one
+      connection = null;
+      // Closed with its page open: the program has ended. Without one (let go of before its web
+      // view was made, or after its browser ended), the program may be making the next one.
+      if (served.pageless) waitForConnection(NEXT_CONNECTION_WAIT_MS, 'no next connection came');
+      else stop('the connection closed');
+    });
   });
 
   async function stop(reason) {
@@ -69,13 +103,13 @@ function main() {
       process.stderr.write('stand-in-helper: shutdown took too long\n');
       process.exit(1);
     }, SHUTDOWN_LIMIT_MS).unref();
-    clearTimeout(firstConnectionTimer);
+    clearTimeout(waitTimer);
     server.close();
     await host.stop();
     process.exit(0);
   }
 
-  const firstConnectionTimer = setTimeout(() => stop('no connection came'), FIRST_CONNECTION_WAIT_MS);
+  waitForConnection(FIRST_CONNECTION_WAIT_MS, 'no connection came');
   process.on('SIGTERM', () => stop('SIGTERM'));
   process.on('SIGINT', () => stop('SIGINT'));
   process.on('SIGUSR1', () => host.crashPage());

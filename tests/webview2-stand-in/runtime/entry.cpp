@@ -5,10 +5,15 @@
 // E_ACCESSDENIED through the completion handler; "controller": an environment whose web view
 // cannot be made); "responses" makes every response with a body fail to be made;
 // "first-controller" fails the first web view only; "slow-controller" makes the web view take
-// seconds. Otherwise the environment talks to the helper
-// that VEXO_WEBVIEW2_STAND_IN names (127.0.0.1:PORT), which shows the page in Chromium.
+// seconds; "browser-before-scripts" ends the first web view's browser process while its
+// document-created scripts are being added and hands out their completions after;
+// "later-controller" lets every environment after the first fail to make a web view, as
+// "controller" does. The two passing faults hit once in the process: the environment the app makes
+// after one works. Otherwise the environment talks to the helper that VEXO_WEBVIEW2_STAND_IN names
+// (127.0.0.1:PORT), which shows the page in Chromium.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,6 +52,13 @@ void record_request(PCWSTR profile_folder, IUnknown* options_object) {
   }
 }
 
+// Whether this is the process's first environment, which a passing fault hits alone. Counted in
+// the process, as the runtime's own browser processes outlive each environment object.
+bool first_environment() {
+  static std::atomic<bool> made{false};
+  return !made.exchange(true);
+}
+
 // An environment that exists but cannot make a web view.
 class FailingEnvironment final : public ComObject<StubICoreWebView2Environment> {
  public:
@@ -76,6 +88,7 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
   }
   auto held = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
   const std::string failing = environment_variable(L"VEXO_STAND_IN_FAIL");
+  const bool first = first_environment();
   if (failing == "environment") {
     // Within the call, the one exception to the posting rule: the SDK's loader (1.0.2903.40)
     // hands an environment failure on to the app only when it comes back inside the call; one
@@ -83,7 +96,7 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
     held->Invoke(E_ACCESSDENIED, nullptr);
     return S_OK;
   }
-  if (failing == "controller") {
+  if (failing == "controller" || (failing == "later-controller" && !first)) {
     const auto environment = ComPtr<FailingEnvironment>::adopt(new FailingEnvironment(queue));
     queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
     return S_OK;
@@ -111,8 +124,9 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
   const auto environment = ComPtr<Environment>::adopt(
       new Environment(queue, std::move(link), std::move(route),
                       {.responses = failing == "responses",
-                       .first_controller = failing == "first-controller",
-                       .slow_controller = failing == "slow-controller"}));
+                       .first_controller = first && failing == "first-controller",
+                       .slow_controller = failing == "slow-controller",
+                       .browser_before_scripts = first && failing == "browser-before-scripts"}));
   queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
   return S_OK;
 }

@@ -20,6 +20,9 @@ class Environment final : public ComObject<StubICoreWebView2Environment>, privat
     bool responses = false;         // every response with a body, as under memory pressure
     bool first_controller = false;  // the first web view, as a passing fault of the browser
     bool slow_controller = false;   // the web view takes seconds, as on a busy machine
+    // The browser process ends while the web view's document-created scripts are being added,
+    // and their completions, already on their way, still come after (WebView::Faults).
+    bool browser_before_scripts = false;
   };
   Environment(UiQueue* queue, std::shared_ptr<HelperLink> link, std::shared_ptr<EventRoute> route,
               Faults faults);

@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "text.hpp"
+
 namespace vexo::stand_in {
 namespace {
 
 constexpr UINT kRunWaiting = WM_APP + 7;
+// Posted as each step starts: it arrives while the step still runs only through a message loop
+// inside it.
+constexpr UINT kProbe = WM_APP + 8;
 constexpr wchar_t kWindowClass[] = L"VexoStandInRuntimeQueue";
 
 }  // namespace
@@ -37,9 +42,13 @@ void UiQueue::post(std::function<void()> step) {
 
 LRESULT CALLBACK UiQueue::window_procedure(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
-  if (message == kRunWaiting) {
+  if (message == kRunWaiting || message == kProbe) {
     if (auto* queue = reinterpret_cast<UiQueue*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      queue->run_waiting();
+      if (message == kRunWaiting) {
+        queue->run_waiting();
+      } else {
+        queue->probe_arrived();
+      }
     }
     return 0;
   }
@@ -63,6 +72,7 @@ void UiQueue::run_waiting() {
       step = std::move(steps_.front());
       steps_.pop_front();
     }
+    PostMessageW(window_, kProbe, 0, 0);
     try {
       step();
     } catch (...) {
@@ -70,6 +80,14 @@ void UiQueue::run_waiting() {
     }
   }
   running_ = false;
+}
+
+// Recorded for the tests: the app ran a message loop of its own (a modal dialog, say) inside one
+// of the runtime's handlers, which the runtime does not support.
+void UiQueue::probe_arrived() const {
+  if (running_) {
+    record_line("a message loop ran inside a handler");
+  }
 }
 
 }  // namespace vexo::stand_in

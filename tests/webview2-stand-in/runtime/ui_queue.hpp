@@ -28,6 +28,7 @@ class UiQueue {
   explicit UiQueue(DWORD thread) : thread_(thread) {}
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM, LPARAM);
   void run_waiting();
+  void probe_arrived() const;
 
   const DWORD thread_;
   HWND window_ = nullptr;

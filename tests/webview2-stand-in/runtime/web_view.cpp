@@ -83,14 +83,15 @@ bool is_absolute_uri(std::wstring_view uri) {
 }  // namespace
 
 WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
-                 std::shared_ptr<HelperLink> link)
+                 std::shared_ptr<HelperLink> link, Faults faults)
     : UiBound(queue, lifetime),
       lifetime_(std::move(lifetime)),
       link_(std::move(link)),
       settings_(ComPtr<Settings>::adopt(new Settings(queue, lifetime_, [link = link_](bool on) {
         // The helper's shim stops the browser's keys in the page.
         link->send({{"op", "browserKeys"}, {"enabled", on}});
-      }))) {}
+      }))),
+      faults_(faults) {}
 
 void WebView::handle(const json& event) {
   if (lifetime_->closed) {
@@ -166,6 +167,10 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
   if (uri == nullptr || !is_absolute_uri(uri)) {
     return E_INVALIDARG;
   }
+  // Whether the app waited for its scripts, as it must for them to be in the page it loads.
+  const bool scripts_pending = !scripts_waiting_.empty() || !scripts_held_.empty();
+  record_line("navigate " + narrow(uri) +
+              (scripts_pending ? " before its document-created scripts were in place" : ""));
   send({{"op", "navigate"}, {"url", narrow(uri)}});
   return S_OK;
 }
@@ -251,6 +256,13 @@ void WebView::on_script_added(const json& event) {
   const auto done = std::move(waiting->second);
   scripts_waiting_.erase(waiting);
   if (!done) {
+    return;
+  }
+  if (faults_.browser_before_scripts && !has(event, "error")) {
+    scripts_held_.emplace_back(done, text_of(event, "scriptId"));
+    if (scripts_waiting_.empty()) {
+      send({{"op", "crashBrowser"}});
+    }
     return;
   }
   if (has(event, "error")) {
@@ -393,6 +405,13 @@ void WebView::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   }
   top_navigation_.reset();
   handlers.raise(self(), args.get());
+  if (!scripts_held_.empty()) {
+    queue()->post([held = std::exchange(scripts_held_, {})] {
+      for (const auto& [done, id] : held) {
+        done->Invoke(S_OK, widen(id).c_str());
+      }
+    });
+  }
 }
 
 }  // namespace vexo::stand_in

@@ -21,7 +21,15 @@ namespace vexo::stand_in {
 
 class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
  public:
-  WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime, std::shared_ptr<HelperLink> link);
+  // What fails on purpose, for the tests.
+  struct Faults {
+    // Once every document-created script asked for is in place, the browser process is made to
+    // end (the helper kills it) before their completions are handed out; those are handed out
+    // after the ProcessFailed event all the same, as completions already queued would be.
+    bool browser_before_scripts = false;
+  };
+  WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime, std::shared_ptr<HelperLink> link,
+          Faults faults);
 
   // One event of the helper, on the UI thread.
   void handle(const nlohmann::json& event);
@@ -107,6 +115,11 @@ class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
   std::int64_t last_script_ = 0;
   std::map<std::int64_t, ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>
       scripts_waiting_;
+  Faults faults_;
+  // With browser_before_scripts: the completions held back, with the ids they carry.
+  std::vector<std::pair<ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>,
+                        std::string>>
+      scripts_held_;
   std::vector<ResourceFilter> filters_;
 
   EventSource<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
