@@ -19,7 +19,7 @@
 //     SendReply that settles the promise of the page that asked.
 //  5. The facility host: a FacilityHost over its window, behind permission_checked.
 //  6. A crashed web process: reported to the intake (page_changed) and to a PageRecovery, whose
-//     step (load the page again, or tell the user kPageLostText) it performs.
+//     step (load the page again, or tell the user page_lost_text) it performs.
 //
 // tests/shell/backend_contract holds the tests every backend's test program runs.
 #pragma once

@@ -4,6 +4,12 @@
 
 namespace vexo::shell {
 
+std::string_view page_lost_text(int losses) {
+  return losses > 1
+             ? "页面进程多次意外退出，Kelvaro 无法自动恢复页面。请关闭本窗口后重新打开 Kelvaro。"
+             : "页面进程意外退出，Kelvaro 无法自动恢复页面。请关闭本窗口后重新打开 Kelvaro。";
+}
+
 AfterCrash PageRecovery::on_crash(Clock::time_point now) {
   if (given_up_) {
     return AfterCrash::kGiveUp;

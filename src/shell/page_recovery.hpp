@@ -17,14 +17,16 @@ inline constexpr int kMaxReloadsInARow = 3;
 // so one more crash in a long working day does not count against the earlier ones.
 inline constexpr std::chrono::seconds kSteadyAfterReload{60};
 
-// What the user reads when the page cannot be brought back.
+// The title of the message that the page cannot be brought back.
 inline constexpr std::string_view kPageLostTitle = "Kelvaro";
-inline constexpr std::string_view kPageLostText =
-    "页面进程多次意外退出，Kelvaro 无法自动恢复页面。请关闭本窗口后重新打开 Kelvaro。";
+
+// The message's text, after the page was lost `losses` times in a row (PageRecovery): it says
+// "several times" only when it was.
+std::string_view page_lost_text(int losses);
 
 enum class AfterCrash {
   kReload,  // load the page again (in a new web view where the runtime requires one)
-  kGiveUp,  // show kPageLostText; the window stays, nothing more is tried
+  kGiveUp,  // show page_lost_text; the window stays, nothing more is tried
 };
 
 // Counts the crashes of one window's page. Main thread only.
@@ -34,6 +36,9 @@ class PageRecovery {
 
   // The step for a crash reported at `now`. Once it has given up it keeps giving up.
   AfterCrash on_crash(Clock::time_point now);
+
+  // How often the page was lost in the current row, the crash that gave up included.
+  int losses_in_a_row() const { return reloads_in_a_row_ + (given_up_ ? 1 : 0); }
 
  private:
   int reloads_in_a_row_ = 0;

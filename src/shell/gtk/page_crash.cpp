@@ -1,6 +1,7 @@
 #include "shell/gtk/page_crash.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "shell/gtk/handles.hpp"
@@ -17,8 +18,8 @@ struct PageWatch {
   PageRecovery recovery;
 };
 
-void tell_page_lost(GtkWindow* window) {
-  const std::string text(kPageLostText);
+void tell_page_lost(GtkWindow* window, std::string_view lost) {
+  const std::string text(lost);
   GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_DESTROY_WITH_PARENT,
                                              GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
   const std::string title(kPageLostTitle);
@@ -43,12 +44,13 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   // as the window, which the loop's end outlives.
   auto held = GObjectPtr<WebKitWebView>::retain(view);
   GtkWindow* window = watch.window;
-  post_to_main([held, window, step, document = watch.document] {
+  post_to_main([held, window, step, document = watch.document,
+                lost = page_lost_text(watch.recovery.losses_in_a_row())] {
     if (step == AfterCrash::kReload) {
       // A fresh load starts a new web process; the lost page's replies went with it.
       webkit_web_view_load_uri(held.get(), document.c_str());
     } else {
-      tell_page_lost(window);
+      tell_page_lost(window, lost);
     }
   });
 }

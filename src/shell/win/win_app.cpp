@@ -5,6 +5,7 @@
 #include <ole2.h>
 #include <shobjidl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,10 +86,20 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     request_environment();
   }
 
+  // A new set-up: the environment and web view of the last one are let go of, and a new
+  // environment is asked for. Nothing in the runtime's contract drops the completions and events
+  // of the old objects that are already queued, so every handler carries the number of its
+  // set-up and returns at once when that is no longer the current one.
   void request_environment() {
+    const std::uint64_t set_up = ++set_up_;
+    view_ = {};
+    controller_ = {};
+    environment_ = {};
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [this](HRESULT result, ICoreWebView2Environment* environment) {
-          environment_created(result, environment);
+        [this, set_up](HRESULT result, ICoreWebView2Environment* environment) {
+          if (set_up == set_up_) {
+            environment_created(set_up, result, environment);
+          }
           return S_OK;
         });
     const HRESULT result = loader_->create_environment(environment_request_, done.get());
@@ -97,7 +108,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     }
   }
 
-  void environment_created(HRESULT result, ICoreWebView2Environment* environment) {
+  void environment_created(std::uint64_t set_up, HRESULT result,
+                           ICoreWebView2Environment* environment) {
     if (window_closed_) {
       return;  // closed by the user while the runtime started: a normal end, nothing to report
     }
@@ -107,13 +119,15 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
-    request_controller();
+    request_controller(set_up);
   }
 
-  void request_controller() {
+  void request_controller(std::uint64_t set_up) {
     const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [this](HRESULT created, ICoreWebView2Controller* controller) {
-          controller_created(created, controller);
+        [this, set_up](HRESULT created, ICoreWebView2Controller* controller) {
+          if (set_up == set_up_) {
+            controller_created(set_up, created, controller);
+          }
           return S_OK;
         });
     const HRESULT request =
@@ -123,7 +137,8 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     }
   }
 
-  void controller_created(HRESULT result, ICoreWebView2Controller* controller) {
+  void controller_created(std::uint64_t set_up, HRESULT result,
+                          ICoreWebView2Controller* controller) {
     // Closing the window while the web view is made ends that creation with E_ABORT, inside the
     // DestroyWindow that closes it (before the window hears of its own end): the user ended the
     // program, which is no failure and no reason to try again.
@@ -132,10 +147,11 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     }
     // The runtime asks for one more try after a failure, unless other options hold the
     // profile (ERROR_INVALID_STATE), which a second try cannot change. A passing fault of the
-    // browser process then costs the user nothing.
-    if ((FAILED(result) || controller == nullptr) && controller_requests_++ == 0 &&
-        result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
-      request_controller();
+    // browser process then costs the user nothing. The try starts from a new environment, as
+    // the runtime recommends: an update of the runtime may have removed the old one's version.
+    if ((FAILED(result) || controller == nullptr) &&
+        result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE) && std::exchange(may_retry_, false)) {
+      request_environment();
       return;
     }
     if (FAILED(result) || controller == nullptr) {
@@ -145,14 +161,14 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
     HRESULT step = controller_->get_CoreWebView2(view_.put());
     if (SUCCEEDED(step)) {
-      step = set_up_view();
+      step = set_up_view(set_up);
     }
     if (FAILED(step)) {
       web_view_failed(webview_error(step, "the web view's settings"));
     }
   }
 
-  HRESULT set_up_view() {
+  HRESULT set_up_view(std::uint64_t set_up) {
     HRESULT result = apply_web_view_settings(view_.get(), config_.web_view);
     if (SUCCEEDED(result)) {
       result = refuse_permissions_and_downloads(view_.get());
@@ -164,7 +180,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       result = install_asset_handler(view_.get(), environment_, assets_, http_origin_);
     }
     if (SUCCEEDED(result)) {
-      result = watch_process_failures();
+      result = watch_process_failures(set_up);
     }
     if (FAILED(result)) {
       return result;
@@ -183,7 +199,11 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     GetClientRect(window_->handle(), &client);
     controller_->put_Bounds(client);
     controller_->put_IsVisible(TRUE);
-    return bridge_.install(view_.get(), link_interceptor_, [this](HRESULT added) {
+    return bridge_.install(view_.get(), link_interceptor_, [this, set_up](HRESULT added) {
+      // Of an older web view: loading now would load the current one before its own bridge.
+      if (set_up != set_up_) {
+        return;
+      }
       if (FAILED(added)) {
         web_view_failed(webview_error(added, "the bridge script"));
         return;
@@ -193,6 +213,9 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   }
 
   void load_page() {
+    if (!view_ || !controller_) {
+      return;  // the browser process went with the web view: a new set-up loads the page
+    }
     const std::wstring document = widen(http_origin_ + std::string(config_.main_window.document));
     const HRESULT result = view_->Navigate(document.c_str());
     if (FAILED(result)) {
@@ -203,15 +226,26 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
 
-  HRESULT watch_process_failures() {
+  HRESULT watch_process_failures(std::uint64_t set_up) {
     EventRegistrationToken token{};
     const auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler>(
-        [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        [this, set_up](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
           COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-          if (SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
-            // Recovery may show a message box: never inside the runtime's event.
-            post_to_main([this, kind] { process_failed(kind); });
+          if (set_up != set_up_ || FAILED(args->get_ProcessFailedKind(&kind))) {
+            return S_OK;
           }
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+            // The web view closed with its browser: from now on whatever of it is still queued
+            // (the scripts' completions among them) is of an old set-up.
+            ++set_up_;
+          }
+          // Recovery may show a message box: never inside the runtime's event. A failure that
+          // waits there behind a browser's end is of an old set-up by the time it runs.
+          post_to_main([this, current = set_up_, kind] {
+            if (current == set_up_) {
+              process_failed(kind);
+            }
+          });
           return S_OK;
         });
     return view_->add_ProcessFailed(failed.get(), &token);
@@ -229,15 +263,15 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     }
     const AfterCrash step = page_process_ended(recovery_, bridge_.intake(),
                                                browser ? "browser process" : "render process");
-    if (browser) {
-      view_ = {};
-      controller_ = {};
-      environment_ = {};
-    }
     if (step == AfterCrash::kGiveUp) {
+      if (browser) {
+        view_ = {};
+        controller_ = {};
+        environment_ = {};
+      }
       tell_page_lost();
     } else if (browser) {
-      controller_requests_ = 0;
+      may_retry_ = true;
       request_environment();
     } else {
       load_page();
@@ -254,10 +288,17 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     tell_page_lost();
   }
 
+  // On a later turn of the loop: a message box runs a loop of its own, which inside one of the
+  // runtime's handlers would hold that handler on the stack and every other event behind it
+  // (threading model, "Reentrancy"). Failures are reported from inside its completions.
   void tell_page_lost() {
-    const std::wstring text = widen(std::string(kPageLostText));
-    const std::wstring title = widen(std::string(kPageLostTitle));
-    MessageBoxW(window_->handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    post_to_main([this, text = widen(std::string(page_lost_text(recovery_.losses_in_a_row())))] {
+      if (window_closed_) {
+        return;
+      }
+      const std::wstring title = widen(std::string(kPageLostTitle));
+      MessageBoxW(window_->handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    });
   }
 
   [[noreturn]] void fail_before_showing(const SetupFailure& failure) {
@@ -310,8 +351,9 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<WinFacilityHost> facility_host_;
   bool window_closed_ = false;
-  bool started_ = false;  // the page was loaded once: later failures no longer end the program
-  int controller_requests_ = 0;
+  bool started_ = false;      // the page was loaded once: later failures no longer end the program
+  std::uint64_t set_up_ = 0;  // the current set-up; handlers of older ones do nothing
+  bool may_retry_ = true;     // the one retry of a failed web view is still to be had
   PageRecovery recovery_;
 };
 

@@ -96,7 +96,8 @@ export class AppSession {
     const driver = new WebDriver(required('VEXO_E2E_DRIVER'));
     const session = await driver.newSession({ 'goog:chromeOptions': { debuggerAddress: address } });
     await session.setTimeouts({ script: 30_000 });
-    const app = new AppSession(session, { runner, exited, address });
+    // Every line the runner printed so far (its browsers' PIDs, their DevTools addresses).
+    const app = new AppSession(session, { runner, exited, address, output: () => output });
     await waitFor(async () => (await app.execute('return document.readyState')) === 'complete');
     return app;
   }
@@ -236,6 +237,33 @@ export class AppSession {
     this.pid = app;
     for (const pid of pids) process.kill(pid, 'SIGKILL');
     this.sessionLost = true;
+  }
+
+  // On Windows: the PID of the stand-in's current Chromium browser process, as it reported it.
+  browserPid() {
+    const pids = [...this.program.output().matchAll(/^Browser (\d+)$/gm)].map((match) => Number(match[1]));
+    if (pids.length === 0) throw new Error('the stand-in reported no browser process');
+    return pids[pids.length - 1];
+  }
+
+  // On Windows: ends the stand-in's browser process as a crash would (SIGKILL, by the PID it
+  // reported); WebView2 then closes the web view, and the program must make a new environment.
+  killBrowser() {
+    process.kill(this.browserPid(), 'SIGKILL');
+  }
+
+  // On Windows, after the browser process ended: waits until the page has loaded in a new
+  // browser (a DevTools address other than the last one); returns whether it did.
+  async waitForNewBrowser(timeoutMs = 60_000) {
+    const last = this.program.address;
+    const address = await waitFor(() => {
+      const addresses = [...this.program.output().matchAll(/^DevTools (\S+)$/gm)].map((match) => match[1]);
+      const newest = addresses[addresses.length - 1];
+      return newest !== last ? newest : null;
+    }, { timeoutMs, intervalMs: 100 });
+    if (!address) return false;
+    this.program.address = address;
+    return true;
   }
 
   // After a crash on Windows: a new WebDriver session on the browser, once the page is back.
