@@ -17,6 +17,7 @@ export class BrowserHost {
   #session = null;
   #opsDone = Promise.resolve();
   #browserExited = false; // Chromium ended under an open page: the environment is gone with it
+  #scale = 1; // of the Chromium started next
 
   constructor(options, print) {
     this.#options = options;
@@ -79,7 +80,15 @@ export class BrowserHost {
     }
     try {
       if (!Number.isFinite(scale) || scale <= 0) throw new Error('scale must be a positive number');
-      const chromium = await this.#ensureChromium();
+      let chromium = await this.#ensureChromium();
+      // The runtime draws at the controller's scale (its bounds are physical pixels, and its
+      // RasterizationScale follows the monitor); Chromium draws at the scale it started with.
+      if (!this.#options.headless && chromium.scale !== scale) {
+        this.#scale = scale;
+        this.#chromium = null;
+        await chromium.stop();
+        chromium = await this.#ensureChromium();
+      }
       const targetId = await this.#pageTarget(chromium);
       this.#session = await PageSession.attach({
         pipe: chromium.pipe,
@@ -136,7 +145,7 @@ export class BrowserHost {
   }
 
   async #startChromium() {
-    const chromium = await ChromiumProcess.start(this.#options);
+    const chromium = await ChromiumProcess.start({ ...this.#options, scale: this.#scale });
     try {
       await chromium.waitUntilReady();
       await chromium.pipe.send('Target.setDiscoverTargets', { discover: true });

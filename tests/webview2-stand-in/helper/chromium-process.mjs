@@ -24,8 +24,10 @@ export class ChromiumProcess {
   pipe;
   devtoolsPort = 0;
   browserVersion = '';
+  scale = 1;
 
-  // options: { executable, headless, logPath (Chromium's own output, or null for stderr) }
+  // options: { executable, headless, logPath (Chromium's own output, or null for stderr), scale
+  // (device pixels per CSS pixel of its windows, default 1) }
   static async start(options) {
     const chromium = new ChromiumProcess();
     await chromium.#launch(options);
@@ -45,7 +47,8 @@ export class ChromiumProcess {
     return this.#exited;
   }
 
-  async #launch({ executable, headless, logPath }) {
+  async #launch({ executable, headless, logPath, scale = 1 }) {
+    this.scale = scale;
     this.profileDir = await mkdtemp(join(tmpdir(), 'kelvaro-stand-in-'));
     // No offer to translate the page's Chinese: the real runtime shows none either.
     await mkdir(join(this.profileDir, 'Default'));
@@ -66,6 +69,10 @@ export class ChromiumProcess {
       '--test-type',
       '--disable-features=Translate,MediaRouter,OptimizationHints',
       '--app=data:text/html,',
+      // Its windows in device pixels at the web view's scale, as the runtime draws at the
+      // controller's: without it a window of the controller's physical size shows the page in
+      // only its top-left 1/scale.
+      ...(scale !== 1 ? [`--force-device-scale-factor=${scale}`] : []),
       // Headless ignores --app and would open its new-tab page instead.
       ...(headless ? ['--headless=new', 'about:blank'] : []),
     ];
