@@ -8,6 +8,12 @@ import { NavigationEvents } from './navigation-events.mjs';
 import { RequestBroker } from './request-broker.mjs';
 import { shimSource } from './shim.mjs';
 
+// Every http and https request, paused before it is sent.
+const FETCH_PATTERNS = [
+  { urlPattern: 'http://*', requestStage: 'Request' },
+  { urlPattern: 'https://*', requestStage: 'Request' },
+];
+
 const NAVIGATE_TIMEOUT_MS = 120_000; // Page.navigate answers only once the DLL decided
 const PAGE_CALL_TIMEOUT_MS = 30_000;
 const MAX_WAITING_WINDOW_OPENS = 16;
@@ -43,9 +49,16 @@ export class PageSession {
   #downloads = new Map(); // our id -> guid
   #windowOpens = []; // Page.windowOpen events not yet matched with their target
   #browserKeysScript = null; // the document-created script that tells the shim the setting
+  #workers = new Map(); // session id -> the source kind of a shared or service worker's requests
   #listener = ({ method, params, sessionId }) => {
     if (sessionId === undefined) this.#onBrowserEvent(method, params);
     else if (sessionId === this.sessionId) this.#onSessionEvent(method, params);
+    else if (this.#workers.has(sessionId) && method === 'Fetch.requestPaused') {
+      this.#requests.onRequestPaused(params, {
+        source: this.#workers.get(sessionId),
+        send: (command, commandParams) => this.#pipe.send(command, commandParams, sessionId),
+      });
+    }
   };
 
   // Attaches to targetId and sets the page up; resolves once the shim is in place.
@@ -89,12 +102,8 @@ export class PageSession {
       this.#send('Runtime.enable'),
       this.#send('Network.enable'),
       this.#send('Inspector.enable'),
-      this.#send('Fetch.enable', {
-        patterns: [
-          { urlPattern: 'http://*', requestStage: 'Request' },
-          { urlPattern: 'https://*', requestStage: 'Request' },
-        ],
-      }),
+      this.#send('Fetch.enable', { patterns: FETCH_PATTERNS }),
+
       this.#pipe.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath, eventsEnabled: true }),
       this.#send('Runtime.addBinding', { name: this.#bindingName }),
       this.#send('Emulation.setDeviceMetricsOverride', { width: 0, height: 0, deviceScaleFactor: scale, mobile: false }),
@@ -148,8 +157,28 @@ export class PageSession {
 
   // Browser-wide events that concern this page.
   #onBrowserEvent(method, params) {
-    if (method === 'Target.targetCreated') this.#onTargetCreated(params.targetInfo);
+    if (method === 'Target.detachedFromTarget') this.#workers.delete(params.sessionId);
+    else if (method === 'Target.targetCreated') {
+      this.#onWorkerCreated(params.targetInfo);
+      this.#onTargetCreated(params.targetInfo);
+    }
     else if (method === 'Browser.downloadWillBegin') this.#onDownloadWillBegin(params);
+  }
+
+  // Shared and service workers run apart from the page, each a target of its own, whose
+  // requests are paused from the moment it is attached to. (Holding a worker at its start would
+  // need the browser's auto-attach, which also holds the windows the page opens.) So a worker's
+  // requests in its first moments may pass before that.
+  #onWorkerCreated(info) {
+    const source = { shared_worker: 'sharedWorker', service_worker: 'serviceWorker' }[info?.type];
+    if (!source) return;
+    this.#pipe
+      .send('Target.attachToTarget', { targetId: info.targetId, flatten: true })
+      .then(({ sessionId }) => {
+        this.#workers.set(sessionId, source);
+        return this.#pipe.send('Fetch.enable', { patterns: FETCH_PATTERNS }, sessionId);
+      })
+      .catch((error) => process.stderr.write(`worker: ${error.message}\n`));
   }
 
   #onTargetCreated(info) {

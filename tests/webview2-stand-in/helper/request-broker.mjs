@@ -30,7 +30,7 @@ export class RequestBroker {
   #emit;
   #topFrameId;
   #nextId = 1;
-  #paused = new Map(); // our id -> { fetchId, url }
+  #paused = new Map(); // our id -> { fetchId, url, send }
   #contentTypeByUrl = new Map(); // url -> Content-Type of the last body the DLL fulfilled it with
 
   constructor({ send, emit, topFrameId }) {
@@ -39,9 +39,12 @@ export class RequestBroker {
     this.#topFrameId = topFrameId;
   }
 
-  onRequestPaused({ requestId, request, frameId, resourceType }) {
+  // `source`: "document" for the page's own requests (its frames and dedicated workers, the main
+  // script of a shared worker), "sharedWorker" or "serviceWorker" for those of a worker's own
+  // target, whose `send` then resumes them.
+  onRequestPaused({ requestId, request, frameId, resourceType }, { source = 'document', send = this.#send } = {}) {
     const id = this.#nextId++;
-    this.#paused.set(id, { fetchId: requestId, url: request.url });
+    this.#paused.set(id, { fetchId: requestId, url: request.url, send });
     this.#emit({
       ev: 'request',
       request: id,
@@ -50,7 +53,8 @@ export class RequestBroker {
       headers: Object.entries(request.headers ?? {}),
       resourceType,
       frame: frameId === this.#topFrameId ? 'top' : 'child',
-      navigation: resourceType === 'Document',
+      navigation: source === 'document' && resourceType === 'Document',
+      source,
     });
   }
 
@@ -70,7 +74,7 @@ export class RequestBroker {
       command = ['Fetch.failRequest', { requestId: paused.fetchId, errorReason: 'Failed' }];
     }
     this.#paused.delete(op.request);
-    this.#send(...command).catch((error) => process.stderr.write(`decide: request ${op.request}: ${error.message}\n`));
+    paused.send(...command).catch((error) => process.stderr.write(`decide: request ${op.request}: ${error.message}\n`));
   }
 
   contentTypeOf(url) {

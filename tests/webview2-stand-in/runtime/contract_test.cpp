@@ -132,13 +132,14 @@ std::string narrow(std::wstring_view text) {
   return out;
 }
 
-void answer(ICoreWebView2WebResourceRequestedEventArgs* args, const std::wstring& html) {
+void answer(ICoreWebView2WebResourceRequestedEventArgs* args, const std::wstring& html,
+            const wchar_t* headers = L"Content-Type: text/html") {
   const std::string body(html.begin(), html.end());
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(
       reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
-  ASSERT_EQ(stand_in->environment->CreateWebResourceResponse(
-                stream.get(), 200, L"OK", L"Content-Type: text/html", response.put()),
+  ASSERT_EQ(stand_in->environment->CreateWebResourceResponse(stream.get(), 200, L"OK", headers,
+                                                             response.put()),
             S_OK);
   args->put_Response(response.get());
 }
@@ -396,6 +397,76 @@ TEST(StandInContract, ARequestLeftWithoutAResponseGoesOnAndFails) {
   stand_in->on_request = nullptr;
   navigate(L"/unanswered.html");
   EXPECT_EQ(stand_in->events.back(), "failed");
+}
+
+// A shared worker's own requests are of a source of their own (SHARED_WORKER): the deprecated
+// filter, which covers "the main frame and its same-origin iframes", never raises them; the filter
+// with request source kinds does, and the event's arguments say where the request came from.
+TEST(StandInContract, AWorkersRequestReachesOnlyTheFilterWithRequestSourceKinds) {
+  std::vector<std::pair<std::string, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> seen;
+  stand_in->on_request = [&](ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    CoTaskText uri;
+    args->get_Request(request.put());
+    request->get_Uri(put(uri));
+    const std::string address = narrow(view_of(uri));
+    auto source = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE;
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs2> newer;
+    if (SUCCEEDED(args->QueryInterface(IID_ICoreWebView2WebResourceRequestedEventArgs2,
+                                       reinterpret_cast<void**>(newer.put())))) {
+      newer->get_RequestedSourceKind(&source);
+    }
+    seen.emplace_back(address, source);
+    if (address.find("/worker-") != std::string::npos) {
+      // After a moment: the stand-in watches a worker's requests from when it has attached to it.
+      answer(args, L"setTimeout(() => fetch('/from-worker.json'), 500);",
+             L"Content-Type: text/javascript");
+    } else if (address.find("/from-worker.json") != std::string::npos) {
+      answer(args, L"{}", L"Content-Type: application/json");
+    } else {
+      const std::wstring name(address.begin() + static_cast<std::ptrdiff_t>(address.rfind('/')),
+                              address.end() - 5);
+      answer(args, page_of(L"new SharedWorker('/worker-" + name.substr(1) + L".js');"));
+    }
+  };
+  const auto worker_asked = [&](const std::string& page) {
+    return [&, page] {
+      return std::any_of(seen.begin(), seen.end(), [&](const auto& request) {
+        return request.first == "http://stand-in.test/worker-" + page + ".js";
+      });
+    };
+  };
+  const auto fetched = [&] {
+    return std::find_if(seen.begin(), seen.end(), [](const auto& request) {
+      return request.first == "http://stand-in.test/from-worker.json";
+    });
+  };
+
+  navigate(L"/old.html");
+  ASSERT_TRUE(pump_until(worker_asked("old"), 5000)) << "the worker's own script was not asked for";
+  pump_until([&] { return fetched() != seen.end(); }, 3000);
+  EXPECT_EQ(fetched(), seen.end()) << "the worker's request reached the deprecated filter";
+
+  const auto newer = query<ICoreWebView2_22>(stand_in->view);
+  ASSERT_TRUE(newer);
+  EXPECT_EQ(newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE),
+            E_INVALIDARG);
+  ASSERT_EQ(newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                L"http://stand-in.test/*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL),
+            S_OK);
+  navigate(L"/new.html");
+  ASSERT_TRUE(pump_until([&] { return fetched() != seen.end(); }, 5000))
+      << "the worker's request did not reach the filter with request source kinds";
+  EXPECT_EQ(fetched()->second, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER);
+  EXPECT_EQ(seen.front().second, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT);
+  EXPECT_EQ(newer->RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+                L"http://stand-in.test/*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL),
+            S_OK);
+  stand_in->on_request = nullptr;
 }
 
 TEST(StandInContract, AfterCloseEveryCallFailsAndNoHandlerRuns) {

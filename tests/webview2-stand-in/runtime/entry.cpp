@@ -9,8 +9,10 @@
 // document-created scripts are being added and hands out their completions after;
 // "later-controller" lets every environment after the first fail to make a web view, as
 // "controller" does. The two passing faults hit once in the process: the environment the app makes
-// after one works. Otherwise the environment talks to the helper that VEXO_WEBVIEW2_STAND_IN names
-// (127.0.0.1:PORT), which shows the page in Chromium.
+// after one works. VEXO_STAND_IN_INTERFACES=4 makes the web view answer up to ICoreWebView2_4 only,
+// as a runtime older than 1.0.2365.46; otherwise it answers up to ICoreWebView2_22. Otherwise the
+// environment talks to the helper that VEXO_WEBVIEW2_STAND_IN names (127.0.0.1:PORT), which shows
+// the page in Chromium.
 #include <windows.h>
 
 #include <atomic>
@@ -126,7 +128,8 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
                       {.responses = failing == "responses",
                        .first_controller = first && failing == "first-controller",
                        .slow_controller = failing == "slow-controller",
-                       .browser_before_scripts = first && failing == "browser-before-scripts"}));
+                       .browser_before_scripts = first && failing == "browser-before-scripts"},
+                      environment_variable(L"VEXO_STAND_IN_INTERFACES") == "4" ? 4 : 22));
   queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
   return S_OK;
 }

@@ -28,8 +28,12 @@ LRESULT CALLBACK watch_parent(HWND window, UINT message, WPARAM wparam, LPARAM l
 }  // namespace
 
 Environment::Environment(UiQueue* queue, std::shared_ptr<HelperLink> link,
-                         std::shared_ptr<EventRoute> route, Faults faults)
-    : UiBound(queue), link_(std::move(link)), route_(std::move(route)), faults_(faults) {
+                         std::shared_ptr<EventRoute> route, Faults faults, int newest_interface)
+    : UiBound(queue),
+      link_(std::move(link)),
+      route_(std::move(route)),
+      faults_(faults),
+      newest_interface_(newest_interface) {
   // The route holds the environment only through this raw pointer: the app's references keep
   // it, and the process ends with it.
   route_->to = [this](const nlohmann::json& event) { handle(event); };
@@ -101,7 +105,8 @@ void Environment::handle(const nlohmann::json& event) {
     }
     view_ = ComPtr<WebView>::adopt(new WebView(
         queue(), std::make_shared<Lifetime>(), link_,
-        {.browser_before_scripts = std::exchange(faults_.browser_before_scripts, false)}));
+        {.browser_before_scripts = std::exchange(faults_.browser_before_scripts, false)},
+        newest_interface_));
     const auto controller =
         ComPtr<Controller>::adopt(new Controller(queue(), creating_for_, view_, link_));
     finish_creation(S_OK, controller.get());

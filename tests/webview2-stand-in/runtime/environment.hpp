@@ -24,8 +24,9 @@ class Environment final : public ComObject<StubICoreWebView2Environment>, privat
     // and their completions, already on their way, still come after (WebView::Faults).
     bool browser_before_scripts = false;
   };
+  // `newest_interface`: of its web views (WebView).
   Environment(UiQueue* queue, std::shared_ptr<HelperLink> link, std::shared_ptr<EventRoute> route,
-              Faults faults);
+              Faults faults, int newest_interface);
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override;
@@ -48,6 +49,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment>, privat
   std::shared_ptr<HelperLink> link_;
   std::shared_ptr<EventRoute> route_;
   Faults faults_;
+  const int newest_interface_;
   ComPtr<WebView> view_;
   HWND creating_for_ = nullptr;
   ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> creating_;

@@ -156,12 +156,24 @@ bool wildcard_matches(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string_view source) {
+  if (source == "sharedWorker") {
+    return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER;
+  }
+  if (source == "serviceWorker") {
+    return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
+  }
+  return COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+}
+
 bool any_filter_passes(const std::vector<ResourceFilter>& filters, std::string_view uri,
-                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source) {
   for (const auto& filter : filters) {
     const bool context_matches =
         filter.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || filter.context == context;
-    if (context_matches && wildcard_matches(narrow(filter.pattern), uri)) {
+    const bool source_matches = (filter.sources & source) != 0;
+    if (context_matches && source_matches && wildcard_matches(narrow(filter.pattern), uri)) {
       return true;
     }
   }

@@ -116,16 +116,21 @@ class Response final : public ComObject<StubICoreWebView2WebResourceResponse>, p
 };
 
 class ResourceRequestedArgs final
-    : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs>,
+    : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs2>,
       private UiBound {
  public:
+  // `newer`: the second version of the arguments is answered, as by a runtime with
+  // ICoreWebView2_22.
   ResourceRequestedArgs(UiQueue* queue, ComPtr<Request> request,
                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                        std::shared_ptr<Decision> decision)
+                        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source,
+                        std::shared_ptr<Decision> decision, bool newer)
       : UiBound(queue),
         request_(std::move(request)),
         context_(context),
-        decision_(std::move(decision)) {}
+        source_(source),
+        decision_(std::move(decision)),
+        newer_(newer) {}
   // The response the handlers set, if any (they may set any object of the interface).
   const ComPtr<ICoreWebView2WebResourceResponse>& response() const { return response_; }
 
@@ -146,16 +151,30 @@ class ResourceRequestedArgs final
     *value = context_;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE
+  get_RequestedSourceKind(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS* value) override {
+    STAND_IN_GUARD();
+    STAND_IN_OUT(value);
+    *value = source_;
+    return S_OK;
+  }
 
  private:
   ~ResourceRequestedArgs() override = default;
   void* interface_for(REFIID iid) override {
-    return answer_for<ICoreWebView2WebResourceRequestedEventArgs>(
-        this, iid, {&IID_ICoreWebView2WebResourceRequestedEventArgs});
+    if (!newer_ && IsEqualIID(iid, IID_ICoreWebView2WebResourceRequestedEventArgs2)) {
+      return nullptr;
+    }
+    return answer_for<ICoreWebView2WebResourceRequestedEventArgs2>(
+        this, iid,
+        {&IID_ICoreWebView2WebResourceRequestedEventArgs,
+         &IID_ICoreWebView2WebResourceRequestedEventArgs2});
   }
   ComPtr<Request> request_;
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_;
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_;
   std::shared_ptr<Decision> decision_;
+  bool newer_;
   ComPtr<ICoreWebView2WebResourceResponse> response_;
 };
 
@@ -168,12 +187,21 @@ COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_of(std::string_view resource_type);
 // The filter's wildcard: * matches any run of characters, ? exactly one.
 bool wildcard_matches(std::string_view pattern, std::string_view text);
 
+// The source kind of a request from the helper's "source" ("document", "sharedWorker",
+// "serviceWorker").
+COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source_kind_of(std::string_view source);
+
+// A filter of AddWebResourceRequestedFilter covers the document's own requests only, one of
+// AddWebResourceRequestedFilterWithRequestSourceKinds the sources it names.
 struct ResourceFilter {
   std::wstring pattern;
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources =
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
 };
 bool any_filter_passes(const std::vector<ResourceFilter>& filters, std::string_view uri,
-                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS source);
 
 // Answers request `id` with the response the app made: its stream is read on a thread of its
 // own, as the real runtime reads it off the UI thread; then `send` gets the helper's op.

@@ -83,7 +83,7 @@ bool is_absolute_uri(std::wstring_view uri) {
 }  // namespace
 
 WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
-                 std::shared_ptr<HelperLink> link, Faults faults)
+                 std::shared_ptr<HelperLink> link, Faults faults, int newest_interface)
     : UiBound(queue, lifetime),
       lifetime_(std::move(lifetime)),
       link_(std::move(link)),
@@ -91,7 +91,8 @@ WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
         // The helper's shim stops the browser's keys in the page.
         link->send({{"op", "browserKeys"}, {"enabled", on}});
       }))),
-      faults_(faults) {}
+      faults_(faults),
+      newest_interface_(newest_interface) {}
 
 void WebView::handle(const json& event) {
   if (lifetime_->closed) {
@@ -232,6 +233,7 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
     return E_INVALIDARG;
   }
   filters_.push_back({uri, context});
+  record_line("filter " + narrow(uri) + " (AddWebResourceRequestedFilter)");
   return S_OK;
 }
 
@@ -241,9 +243,36 @@ HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
   if (uri == nullptr) {
     return E_INVALIDARG;
   }
+  return remove_filter({uri, context});
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) {
+  STAND_IN_GUARD();
+  // "API returns E_INVALIDARG if requestSourceKinds equals to zero"; a null uri matches nothing.
+  if (sources == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) {
+    return E_INVALIDARG;
+  }
+  filters_.push_back({uri == nullptr ? L"" : uri, context, sources});
+  record_line("filter " + (uri == nullptr ? std::string() : narrow(uri)) +
+              " (AddWebResourceRequestedFilterWithRequestSourceKinds " +
+              std::to_string(static_cast<unsigned>(sources)) + ")");
+  return S_OK;
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) {
+  STAND_IN_GUARD();
+  return remove_filter({uri == nullptr ? L"" : uri, context, sources});
+}
+
+HRESULT WebView::remove_filter(const ResourceFilter& removed) {
   const auto before = filters_.size();
   std::erase_if(filters_, [&](const ResourceFilter& filter) {
-    return filter.pattern == uri && filter.context == context;
+    return filter.pattern == removed.pattern && filter.context == removed.context &&
+           filter.sources == removed.sources;
   });
   return filters_.size() == before ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : S_OK;
 }
@@ -298,14 +327,16 @@ void WebView::on_request(const json& event) {
     }
   }
   const auto context = context_of(text_of(event, "resourceType"));
-  if (web_resource_requested_.empty() || !any_filter_passes(filters_, uri, context)) {
+  const auto source = source_kind_of(text_of(event, "source"));
+  if (web_resource_requested_.empty() || !any_filter_passes(filters_, uri, context, source)) {
     send({{"op", "decide"}, {"request", id}, {"action", "continue"}});
     return;
   }
   const auto request = ComPtr<Request>::adopt(
       new Request(queue(), uri, text_of(event, "method"), headers_of(event)));
   auto decision = std::make_shared<Decision>();
-  const auto args = make_args<ResourceRequestedArgs>(queue(), request, context, decision);
+  const auto args = make_args<ResourceRequestedArgs>(queue(), request, context, source, decision,
+                                                     newest_interface_ >= 22);
   decision->set_finish([args, id, link, uri] {
     if (const auto& response = args->response()) {
       int status = 0;

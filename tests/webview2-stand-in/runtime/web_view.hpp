@@ -1,5 +1,5 @@
-// ICoreWebView2 (to _4) of the stand-in: the members the backend calls, forwarded to the helper
-// as ops, and the helper's events raised as WebView2 raises them.
+// ICoreWebView2 (to _22, or to _4 as an older runtime) of the stand-in: the members the backend
+// calls, forwarded to the helper as ops, and the helper's events raised as WebView2 raises them.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 namespace vexo::stand_in {
 
-class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
+class WebView final : public ComObject<StubICoreWebView2_22>, private UiBound {
  public:
   // What fails on purpose, for the tests.
   struct Faults {
@@ -28,8 +28,10 @@ class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
     // after the ProcessFailed event all the same, as completions already queued would be.
     bool browser_before_scripts = false;
   };
+  // `newest_interface`: 22, or 4 as a runtime older than 1.0.2365.46, which lacks the filter with
+  // request source kinds.
   WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime, std::shared_ptr<HelperLink> link,
-          Faults faults);
+          Faults faults, int newest_interface);
 
   // One event of the helper, on the UI thread.
   void handle(const nlohmann::json& event);
@@ -51,6 +53,12 @@ class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE
   RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) override;
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) override;
 
 #define STAND_IN_EVENT(Name, Handler, source)                                                      \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
@@ -84,10 +92,21 @@ class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
  private:
   ~WebView() override = default;
   void* interface_for(REFIID iid) override {
-    return answer_for<ICoreWebView2_4>(
+    if (newest_interface_ < 22) {
+      return answer_for<ICoreWebView2_4>(
+          this, iid,
+          {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4});
+    }
+    return answer_for<ICoreWebView2_22>(
         this, iid,
-        {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4});
+        {&IID_ICoreWebView2,    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,  &IID_ICoreWebView2_4,
+         &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,
+         &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+         &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+         &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+         &IID_ICoreWebView2_21, &IID_ICoreWebView2_22});
   }
+  HRESULT remove_filter(const ResourceFilter& removed);
   ICoreWebView2* self() {
     return this;
   }
@@ -116,6 +135,7 @@ class WebView final : public ComObject<StubICoreWebView2_4>, private UiBound {
   std::map<std::int64_t, ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>>
       scripts_waiting_;
   Faults faults_;
+  const int newest_interface_;
   // With browser_before_scripts: the completions held back, with the ids they carry.
   std::vector<std::pair<ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>,
                         std::string>>
