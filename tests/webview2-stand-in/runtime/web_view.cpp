@@ -87,10 +87,12 @@ WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
     : UiBound(queue, lifetime),
       lifetime_(std::move(lifetime)),
       link_(std::move(link)),
-      settings_(ComPtr<Settings>::adopt(new Settings(queue, lifetime_, [link = link_](bool on) {
-        // The helper's shim stops the browser's keys in the page.
-        link->send({{"op", "browserKeys"}, {"enabled", on}});
-      }))),
+      settings_(ComPtr<Settings>::adopt(
+          new Settings(queue, lifetime_,
+                       [link = link_](bool on) {
+                         // The helper's shim stops the browser's keys in the page.
+                         link->send({{"op", "browserKeys"}, {"enabled", on}});
+                       }))),
       faults_(faults),
       newest_interface_(newest_interface) {}
 
