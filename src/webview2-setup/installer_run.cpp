@@ -1,0 +1,56 @@
+#include "installer_run.hpp"
+
+#include <windows.h>
+
+#include <cwchar>
+
+#include "limits.hpp"
+#include "report.hpp"
+#include "runtime_registration.hpp"
+
+namespace vexo::webview2_setup {
+
+ExitCode run_installer(const wchar_t* path, bool machine_only) {
+  constexpr const wchar_t* kArguments = L"/silent /install";
+  wchar_t command_line[MAX_PATH + 32];
+  swprintf(command_line, MAX_PATH + 32, L"\"%ls\" %ls", path, kArguments);
+  say(L"running the installer: %ls", kArguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(path, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    say(L"the installer cannot be started (error %lu)", GetLastError());
+    return ExitCode::kInstallerFailed;
+  }
+  CloseHandle(process.hThread);
+  const DWORD waited = WaitForSingleObject(process.hProcess, kInstallerTimeLimitMs);
+  DWORD code = 0;
+  const bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  if (!ended) {
+    // Not ended by force: an installer stopped halfway leaves worse than one left to finish.
+    say(L"the installer did not finish within %lu minutes", kInstallerTimeLimitMs / 60000);
+    return ExitCode::kInstallerFailed;
+  }
+  say(L"the installer exited with 0x%08lx", code);
+  if (code != 0) {
+    return ExitCode::kInstallerFailed;
+  }
+  const unsigned long long deadline = GetTickCount64() + kRegistrationWaitMs;
+  for (;;) {
+    const Registration found = find_runtime(machine_only);
+    if (found.present) {
+      say(L"WebView2 runtime %ls is registered (%ls)", found.version, found.where);
+      return ExitCode::kReady;
+    }
+    if (GetTickCount64() >= deadline) {
+      say(L"no WebView2 runtime is registered %lu s after the installer ended",
+          kRegistrationWaitMs / 1000);
+      return ExitCode::kNotRegistered;
+    }
+    Sleep(kRegistrationPollMs);
+  }
+}
+
+}  // namespace vexo::webview2_setup

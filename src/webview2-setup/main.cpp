@@ -1,0 +1,86 @@
+// webview2-setup: brings the WebView2 runtime that Kelvaro needs, for its installers. When the
+// runtime is missing it takes Microsoft's bootstrapper (downloaded, or carried by the installer)
+// or the offline installer, proves that the file is Microsoft's, runs it silently and waits
+// until the runtime is registered. One line per step on standard output; one exit code per
+// outcome (exit_code.hpp).
+#include <windows.h>
+
+#include "download.hpp"
+#include "exit_code.hpp"
+#include "held_file.hpp"
+#include "installer_run.hpp"
+#include "limits.hpp"
+#include "options.hpp"
+#include "report.hpp"
+#include "runtime_registration.hpp"
+#include "signature_check.hpp"
+
+namespace vexo::webview2_setup {
+namespace {
+
+ExitCode verify_only(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    say(L"the file cannot be read: %ls (error %lu)", path, GetLastError());
+    return ExitCode::kCarriedFileUnusable;
+  }
+  const bool accepted = is_microsofts(file, path);
+  CloseHandle(file);
+  return accepted ? ExitCode::kReady : ExitCode::kNotMicrosoft;
+}
+
+ExitCode bring_runtime(const Options& options) {
+  HeldFile installer;
+  const bool download_it = options.mode == Options::Mode::kDownload;
+  const ExitCode no_file = download_it ? ExitCode::kDownloadFailed : ExitCode::kCarriedFileUnusable;
+  const std::uint64_t cap = options.offline ? kOfflineInstallerSizeCap : kBootstrapperSizeCap;
+  if (!installer.create(options.offline ? L"MicrosoftEdgeWebView2RuntimeInstallerX64.exe"
+                                        : L"MicrosoftEdgeWebview2Setup.exe")) {
+    return no_file;
+  }
+  if (download_it) {
+    say(L"downloading %ls", options.source);
+  } else {
+    say(L"using the carried file %ls", options.source);
+  }
+  const bool got = download_it ? download(options.source, installer.writer(), cap)
+                               : copy_file_into(options.source, installer.writer(), cap);
+  if (!got || !installer.hold()) {
+    return no_file;
+  }
+  if (!is_microsofts(installer.held(), installer.path())) {
+    return ExitCode::kNotMicrosoft;
+  }
+  return run_installer(installer.path(), options.machine_only);
+}
+
+ExitCode run(int argc, wchar_t** argv) {
+  Options options;
+  if (!read_options(argc, argv, options)) {
+    return ExitCode::kUsage;
+  }
+  if (options.mode == Options::Mode::kVerify) {
+    return verify_only(options.source);
+  }
+  const Registration found = find_runtime(options.machine_only);
+  if (found.present) {
+    say(L"WebView2 runtime %ls is installed (%ls)", found.version, found.where);
+    return ExitCode::kReady;
+  }
+  say(options.machine_only ? L"no WebView2 runtime is installed for the machine (HKLM)"
+                           : L"no WebView2 runtime is installed (HKLM, HKCU)");
+  if (options.mode == Options::Mode::kCheck) {
+    return ExitCode::kNotRegistered;
+  }
+  return bring_runtime(options);
+}
+
+}  // namespace
+}  // namespace vexo::webview2_setup
+
+int wmain(int argc, wchar_t** argv) {
+  // A file or drive that cannot be read is a line and an exit code, never a dialog.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  return static_cast<int>(vexo::webview2_setup::run(argc, argv));
+}
