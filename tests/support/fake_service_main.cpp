@@ -3,9 +3,13 @@
 // The routes file maps "METHOD /path" to {"status":N,"body":"text","delay_ms":N,"headers":{…}},
 // optionally with "behaviour" (answer, no_answer, close, stall_body, endless_body, endless_head,
 // drip, reset_mid_body), "filler", "stall_after", "drip_interval_ms", "interim", "omit_length",
-// "close_after" and "close_notify" as ScriptedAnswer has them.
-// Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT or after the lifetime
-// (on Windows, after the lifetime or when the process is ended).
+// "close_after" and "close_notify" as ScriptedAnswer has them, and "body_file", a file whose bytes
+// are the body (a program, for example).
+// Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT, after the lifetime, or
+// once more than --max-requests requests came (on Windows, after the lifetime or when the
+// process is ended). With --requests-out it then writes there one line "METHOD TARGET" per
+// request it received.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -22,12 +26,15 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vexo-fake-service --port N --cert PEM --key PEM --routes FILE.json [--lifetime-s S]\n";
+    "usage: vexo-fake-service --port N --cert PEM --key PEM --routes FILE.json [--lifetime-s S]\n"
+    "                         [--max-requests N] [--requests-out FILE]\n";
 
 struct Arguments {
   vexo::testing::FakeServiceOptions service;
   std::string routes_file;
   long lifetime_s = 600;
+  long max_requests = 0;  // 0: no limit
+  std::string requests_file;
 };
 
 bool parse_number(std::string_view text, long& value) {
@@ -50,6 +57,10 @@ bool parse_arguments(int argc, char** argv, Arguments& out) {
       out.routes_file = value;
     } else if (flag == "--lifetime-s" && parse_number(value, number) && number > 0) {
       out.lifetime_s = number;
+    } else if (flag == "--max-requests" && parse_number(value, number) && number > 0) {
+      out.max_requests = number;
+    } else if (flag == "--requests-out" && !value.empty()) {
+      out.requests_file = value;
     } else {
       return false;
     }
@@ -98,6 +109,16 @@ bool load_routes(const std::string& file, vexo::testing::FakeHttpsService& servi
     vexo::testing::ScriptedAnswer answer;
     answer.status = route.value("status", 200);
     answer.body = route.value("body", std::string());
+    if (const auto body_file = route.find("body_file"); body_file != route.end()) {
+      std::ifstream body_in(body_file->get<std::string>(), std::ios::binary);
+      std::stringstream body;
+      body << body_in.rdbuf();
+      if (!body_in) {
+        error = "bad route \"" + key + "\": cannot read its body_file";
+        return false;
+      }
+      answer.body = body.str();
+    }
     answer.head_delay = std::chrono::milliseconds(route.value("delay_ms", 0L));
     if (!read_behaviour(route.value("behaviour", std::string("answer")), answer.behaviour)) {
       error = "bad route \"" + key + "\": unknown behaviour";
@@ -159,7 +180,26 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening" << std::endl;
 
-  termination.wait(std::chrono::seconds(arguments.lifetime_s));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.lifetime_s);
+  while (std::chrono::steady_clock::now() < end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (termination.wait(std::min(left, std::chrono::milliseconds(100))) ||
+        (arguments.max_requests > 0 &&
+         service->requests().size() > static_cast<std::size_t>(arguments.max_requests))) {
+      break;
+    }
+  }
   service->stop();
+  if (!arguments.requests_file.empty()) {
+    std::ofstream out(arguments.requests_file, std::ios::binary | std::ios::trunc);
+    for (const auto& request : service->requests()) {
+      out << request.method << ' ' << request.target << '\n';
+    }
+    if (!out) {
+      std::cerr << "vexo-fake-service: cannot write " << arguments.requests_file << "\n";
+      return 1;
+    }
+  }
   return 0;
 }

@@ -233,8 +233,9 @@ void WakeUpSignal::raise() {
 
 TerminationWait::TerminationWait() = default;
 
-void TerminationWait::wait(std::chrono::seconds lifetime) const {
+bool TerminationWait::wait(std::chrono::milliseconds lifetime) const {
   std::this_thread::sleep_for(lifetime);
+  return false;
 }
 
 bool set_environment_variable(const std::string& name, const std::string& value) {
@@ -391,11 +392,14 @@ TerminationWait::TerminationWait() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-void TerminationWait::wait(std::chrono::seconds lifetime) const {
+bool TerminationWait::wait(std::chrono::milliseconds lifetime) const {
   const sigset_t signals = termination_signals();
-  const timespec limit{static_cast<time_t>(lifetime.count()), 0};
-  while (sigtimedwait(&signals, nullptr, &limit) < 0 && errno == EINTR) {
+  const timespec limit{static_cast<time_t>(lifetime.count() / 1000),
+                       static_cast<long>(lifetime.count() % 1000) * 1000000L};
+  int taken = -1;
+  while ((taken = sigtimedwait(&signals, nullptr, &limit)) < 0 && errno == EINTR) {
   }
+  return taken >= 0;
 }
 
 bool set_environment_variable(const std::string& name, const std::string& value) {

@@ -105,7 +105,8 @@ class WakeUpSignal {
 class TerminationWait {
  public:
   TerminationWait();
-  void wait(std::chrono::seconds lifetime) const;
+  // True when a signal ended the wait, false when the time ran out.
+  bool wait(std::chrono::milliseconds lifetime) const;
 };
 
 // --- the environment ----------------------------------------------------------------------
