@@ -33,10 +33,13 @@ const wchar_t* cause_of(DWORD error) {
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
       return L"no network or name not found";
     case ERROR_WINHTTP_CANNOT_CONNECT:
+    case WSAECONNREFUSED:
       return L"cannot connect (no network, or nothing answers there)";
     case ERROR_WINHTTP_CONNECTION_ERROR:
+    case WSAECONNRESET:
       return L"the connection broke off";
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // what wine's WinHTTP passes on
       return L"time limit";
     case ERROR_WINHTTP_REDIRECT_FAILED:
       return L"too many redirections, or one to http";
@@ -60,14 +63,19 @@ const wchar_t* cause_of(DWORD error) {
   }
 }
 
+DWORD remaining(unsigned long long deadline) {
+  const unsigned long long now = GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
 bool fail(DWORD error) {
   say(L"download failed: %ls (error %lu)", cause_of(error), error);
   return false;
 }
 
-DWORD remaining(unsigned long long deadline) {
-  const unsigned long long now = GetTickCount64();
-  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+// Whatever a call reports once the time is up, the time limit is what ended it.
+bool fail_by(unsigned long long deadline) {
+  return fail(remaining(deadline) == 0 ? ERROR_WINHTTP_TIMEOUT : GetLastError());
 }
 
 DWORD status_of(HINTERNET request) {
@@ -98,9 +106,17 @@ long long announced_length(HINTERNET request) {
 }
 
 // Sends the request; after a proxy's 407 once more with this account's own credentials
-// (Negotiate or NTLM, as a browser of the domain would).
-bool exchange(HINTERNET request) {
+// (Negotiate or NTLM, as a browser of the domain would). A head that does not come is waited
+// for until the time limit at most.
+bool exchange(HINTERNET request, unsigned long long deadline) {
   for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD head_limit = remaining(deadline);
+    if (head_limit == 0) {
+      SetLastError(ERROR_WINHTTP_TIMEOUT);
+      return false;
+    }
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_limit,
+                     sizeof head_limit);
     if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
                             0, 0) ||
         !WinHttpReceiveResponse(request, nullptr)) {
@@ -136,7 +152,7 @@ bool read_body(HINTERNET request, HANDLE sink, std::uint64_t cap, unsigned long 
     WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive_limit, sizeof receive_limit);
     DWORD got = 0;
     if (!WinHttpReadData(request, buffer, sizeof buffer, &got)) {
-      return fail(GetLastError());
+      return fail_by(deadline);
     }
     if (got == 0) {
       say(L"downloaded %llu bytes", total);
@@ -155,9 +171,7 @@ bool read_body(HINTERNET request, HANDLE sink, std::uint64_t cap, unsigned long 
   }
 }
 
-}  // namespace
-
-bool download(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
+bool download_now(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
   DownloadAddress address;
   if (!read_download_address(url, address)) {
     say(L"download failed: not an https:// address");
@@ -187,8 +201,8 @@ bool download(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
   DWORD redirections = kMaxRedirections;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirections,
                    sizeof redirections);
-  if (!exchange(request.get())) {
-    return fail(GetLastError());
+  if (!exchange(request.get(), deadline)) {
+    return fail_by(deadline);
   }
   const DWORD status = status_of(request.get());
   if (status >= 300 && status < 400) {
@@ -209,6 +223,45 @@ bool download(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
     return false;
   }
   return read_body(request.get(), sink, cap, deadline);
+}
+
+struct DownloadJob {
+  const wchar_t* url;
+  HANDLE sink;
+  std::uint64_t cap;
+  bool done;
+};
+
+DWORD WINAPI run_download(void* argument) {
+  auto* job = static_cast<DownloadJob*>(argument);
+  job->done = download_now(job->url, job->sink, job->cap);
+  return 0;
+}
+
+}  // namespace
+
+bool download(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
+  // WinHTTP keeps its own time limits per step; this one holds for the whole, even where a
+  // WinHTTP does not (wine's reads a head without end for ever). A download still running
+  // then is left to the end of the process, and so is its job, which it may still write.
+  auto* job = static_cast<DownloadJob*>(HeapAlloc(GetProcessHeap(), 0, sizeof(DownloadJob)));
+  if (job == nullptr) {
+    return download_now(url, sink, cap);
+  }
+  *job = DownloadJob{url, sink, cap, false};
+  HANDLE worker = CreateThread(nullptr, 0, run_download, job, 0, nullptr);
+  if (worker == nullptr) {
+    HeapFree(GetProcessHeap(), 0, job);
+    return download_now(url, sink, cap);
+  }
+  if (WaitForSingleObject(worker, kDownloadTimeLimitMs + kDownloadGraceMs) != WAIT_OBJECT_0) {
+    say(L"download failed: time limit (%lu s)", kDownloadTimeLimitMs / 1000);
+    return false;
+  }
+  CloseHandle(worker);
+  const bool done = job->done;
+  HeapFree(GetProcessHeap(), 0, job);
+  return done;
 }
 
 }  // namespace vexo::webview2_setup
