@@ -5,10 +5,10 @@
 // drip, reset_mid_body), "filler", "stall_after", "drip_interval_ms", "interim", "omit_length",
 // "close_after" and "close_notify" as ScriptedAnswer has them, and "body_file", a file whose bytes
 // are the body (a program, for example).
-// Prints "listening" once it accepts connections; ends on SIGTERM/SIGINT, after the lifetime, or
-// once more than --max-requests requests came (on Windows, after the lifetime or when the
-// process is ended). With --requests-out it then writes there one line "METHOD TARGET" per
-// request it received.
+// Prints "listening on port N" once it accepts connections (--port 0: a free port); ends on
+// SIGTERM/SIGINT, after the lifetime, or once more than --max-requests requests came (on Windows,
+// after the lifetime or when the process is ended). With --requests-out it then writes there one
+// line "METHOD TARGET" per request it received.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     std::cerr << "vexo-fake-service: bad routes file: " << failure.what() << "\n";
     return 2;
   }
-  std::cout << "listening" << std::endl;
+  std::cout << "listening on port " << service->port() << std::endl;
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.lifetime_s);
   while (std::chrono::steady_clock::now() < end) {
