@@ -7,8 +7,12 @@
 //                                    the 32-bit view as the real one writes it), hkcu, or none
 //   VEXO_FAKE_BOOTSTRAPPER_VERSION   the pv it writes (default 120.0.2210.91)
 //   VEXO_FAKE_BOOTSTRAPPER_EXIT      its exit code, decimal or 0x… (default 0)
+//   VEXO_FAKE_BOOTSTRAPPER_PROBE     a file into which it writes whether its own file could be
+//                                    opened for writing and renamed while it runs: two lines,
+//                                    "write: refused" or "write: allowed", "rename: …" alike
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 
@@ -48,6 +52,39 @@ void record(int argc, wchar_t** argv) {
   CloseHandle(out);
 }
 
+// Whether anyone could change or replace the program while it runs: the one who ran it holds
+// it against both.
+void probe_own_file() {
+  wchar_t file[1024];
+  if (!read_variable(L"VEXO_FAKE_BOOTSTRAPPER_PROBE", file)) {
+    return;
+  }
+  wchar_t self[MAX_PATH] = {};
+  wchar_t moved[MAX_PATH + 8] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  swprintf(moved, MAX_PATH + 8, L"%ls.moved", self);
+  HANDLE writer = CreateFileW(self, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool wrote = writer != INVALID_HANDLE_VALUE;
+  if (wrote) {
+    CloseHandle(writer);
+  }
+  const bool renamed = MoveFileW(self, moved) != 0;
+  if (renamed) {
+    MoveFileW(moved, self);
+  }
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "write: %s\nrename: %s\n",
+                                   wrote ? "allowed" : "refused", renamed ? "allowed" : "refused");
+  HANDLE out =
+      CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(out);
+  }
+}
+
 bool register_runtime() {
   wchar_t where[1024] = L"hklm";
   read_variable(L"VEXO_FAKE_BOOTSTRAPPER_REGISTER", where);
@@ -75,6 +112,7 @@ bool register_runtime() {
 
 int wmain(int argc, wchar_t** argv) {
   record(argc, argv);
+  probe_own_file();
   if (!register_runtime()) {
     return 1;
   }
