@@ -103,11 +103,24 @@ bool HeldFile::hold() {
   return true;
 }
 
-bool copy_file_into(const wchar_t* source, HANDLE sink, std::uint64_t cap) {
-  HANDLE file = CreateFileW(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+HANDLE open_given_file(const wchar_t* path, const wchar_t* what) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    say(L"the carried file cannot be read: %ls (error %lu)", source, GetLastError());
+    say(L"%ls cannot be read: %ls (error %lu)", what, path, GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    say(L"%ls is a device or a pipe, not a file: %ls", what, path);
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+bool copy_file_into(const wchar_t* source, HANDLE sink, std::uint64_t cap) {
+  HANDLE file = open_given_file(source, L"the carried file");
+  if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   LARGE_INTEGER size{};

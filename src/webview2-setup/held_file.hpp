@@ -34,6 +34,11 @@ class HeldFile {
   HANDLE held_ = INVALID_HANDLE_VALUE;
 };
 
+// Opens the file that the command line names for reading, with writing refused to others; only a
+// file on a disk (a device or a pipe could block or never end). INVALID_HANDLE_VALUE after a
+// line that names it as `what`.
+HANDLE open_given_file(const wchar_t* path, const wchar_t* what);
+
 // Copies the file at `source` into `sink`, refusing more than `cap` bytes; false after a line.
 bool copy_file_into(const wchar_t* source, HANDLE sink, std::uint64_t cap);
 

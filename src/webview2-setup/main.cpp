@@ -19,10 +19,8 @@ namespace vexo::webview2_setup {
 namespace {
 
 ExitCode verify_only(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = open_given_file(path, L"the file to check");
   if (file == INVALID_HANDLE_VALUE) {
-    say(L"the file cannot be read: %ls (error %lu)", path, GetLastError());
     return ExitCode::kCarriedFileUnusable;
   }
   const bool accepted = is_microsofts(file, path);
