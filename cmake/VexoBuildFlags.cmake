@@ -22,8 +22,9 @@ if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   add_link_options(LINKER:--gc-sections LINKER:-O1)
   if(WIN32)
     # Nothing to keep for a debugger in the shipped executable (the installer is downloaded over
-    # site connections); ASLR, high-entropy ASLR and DEP are the linker's defaults.
-    add_link_options(-s)
+    # site connections); ASLR, high-entropy ASLR and DEP are the linker's defaults. A target that
+    # checks its symbols first is stripped after the link instead (VEXO_STRIPPED_AFTER_LINK).
+    add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:VEXO_STRIPPED_AFTER_LINK>>>:-s>")
   else()
     add_compile_definitions(_FORTIFY_SOURCE=2)
     # Relative relocations packed (DT_RELR, glibc 2.36): a few hundred bytes instead of 24 per
