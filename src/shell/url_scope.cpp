@@ -6,7 +6,8 @@
 #define BOOST_DISABLE_ASSERTS
 // Boost.URL header-only: its definitions are compiled here, in the one file that uses it, so that
 // no Boost library is needed at run time on any system, and sanitizer builds instrument it too.
-#include <boost/url/src.hpp>
+// Its sources come without their stream output (cmake/BoostUrlWithoutStreams.cmake).
+#include <boost-url-without-streams/src.hpp>
 
 #include <algorithm>
 #include <cstddef>
