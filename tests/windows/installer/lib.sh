@@ -73,6 +73,46 @@ start_wine() {
   wineserver_started=true
   timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 ||
     { cat "$work/wineboot.log" >&2; die "the wine prefix could not be made"; }
+  use_cjk_font
+}
+
+# Wine has none of the Chinese fonts that Windows' dialogs fall back to, so its message boxes
+# draw boxes for Chinese text: those fonts are replaced by Debian's Noto Sans CJK
+# (fonts-noto-cjk), so that the screenshots show what Windows shows.
+use_cjk_font() {
+  local font
+  for font in SimSun NSimSun SimHei "Microsoft YaHei" "Microsoft YaHei UI" "MS Song" 宋体 新宋体 微软雅黑; do
+    run_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d "Noto Sans CJK SC" /f \
+      >/dev/null 2>&1 || die "the CJK font replacement could not be written"
+  done
+}
+
+# with_screenshots NAME COMMAND...: runs COMMAND (the installer driver) with
+# VEXO_DRIVER_PAUSE_DIR set when VEXO_INSTALLER_SCREENSHOTS names a folder: at each step the
+# driver pauses at, the screen is saved there as NAME-STEP.png. Without it, COMMAND just runs.
+with_screenshots() {
+  local name=$1; shift
+  [[ -n ${VEXO_INSTALLER_SCREENSHOTS:-} ]] || { "$@"; return; }
+  local pause=$work/pause-$name status watcher
+  rm -rf "$pause"
+  mkdir -p "$pause" "$VEXO_INSTALLER_SCREENSHOTS"
+  (
+    for _ in $(seq 3000); do
+      for ready in "$pause"/*.ready; do
+        [[ -e $ready && ! -e ${ready%.ready}.go ]] || continue
+        sleep 0.5 # drawn
+        import -window root "$VEXO_INSTALLER_SCREENSHOTS/$name-$(basename "${ready%.ready}").png"
+        touch "${ready%.ready}.go"
+      done
+      sleep 0.1
+    done
+  ) &
+  watcher=$!
+  VEXO_DRIVER_PAUSE_DIR=$(winepath -w "$pause" 2>/dev/null | tr -d '\r') "$@"
+  status=$?
+  kill "$watcher" 2>/dev/null
+  wait "$watcher" 2>/dev/null
+  return $status
 }
 
 # Windows' own names of the folders, and where they are here.
