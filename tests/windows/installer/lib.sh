@@ -158,6 +158,34 @@ run_quiet_uninstall_string() {
 # "target<TAB>…", "working_dir<TAB>…", "icon<TAB>…", "app_id<TAB>…" of a shortcut.
 read_shortcut() { /usr/bin/python3 "$root/tests/windows/installer/read_shortcut.py" "$1"; }
 
+# The WebView2 runtime's registration as Microsoft's installer writes it: "pv" under the EdgeUpdate
+# client, for all users (the 32-bit view) or for one user.
+webview2_machine_key='HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+webview2_user_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+# set_registry STATE: none, or WHERE:VERSION with WHERE hklm or hkcu.
+set_registry() {
+  run_wine reg delete "$webview2_machine_key" /f >/dev/null 2>&1
+  run_wine reg delete "$webview2_user_key" /f >/dev/null 2>&1
+  [[ $1 == none ]] && return 0
+  local key=$webview2_machine_key
+  [[ ${1%%:*} == hkcu ]] && key=$webview2_user_key
+  run_wine reg add "$key" /v pv /t REG_SZ /d "${1#*:}" /f >/dev/null 2>&1
+}
+# The pv values now, as hklm:VERSION and hkcu:VERSION joined by commas, or none.
+registry_state() {
+  local found=() value
+  value=$(registry_values "$webview2_machine_key" | awk -F'\t' '$1 == "pv" {print $3}')
+  [[ -n $value ]] && found+=("hklm:$value")
+  value=$(registry_values "$webview2_user_key" | awk -F'\t' '$1 == "pv" {print $3}')
+  [[ -n $value ]] && found+=("hkcu:$value")
+  ((${#found[@]})) || found=(none)
+  (IFS=,; echo "${found[*]}")
+}
+# A port on which nothing listens: one the kernel just handed out and took back.
+closed_port() {
+  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # A throwaway certificate authority and a code-signing certificate issued by it, in DIR:
 # ca.pem, and signing.p12 (key and certificate) whose password is $2.
 make_throwaway_certificates() {
