@@ -91,6 +91,8 @@ Var FinishText
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "$(FinishTitle)"
 !define MUI_FINISHPAGE_TEXT "$FinishText"
+; The text says why Kelvaro cannot start yet, when it cannot: more than the room beside a check box.
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE_NAME}"
 !define MUI_FINISHPAGE_RUN_TEXT "$(FinishRun)"
 !define MUI_FINISHPAGE_NOREBOOTSUPPORT
@@ -113,8 +115,8 @@ LangString FinishTitle ${LANG_SIMPCHINESE} "${PRODUCT} 已安装"
 LangString FinishReady ${LANG_ENGLISH} "${PRODUCT} is ready. You find it in the Start menu.$\r$\n$\r$\nClick Finish to close the setup."
 LangString FinishReady ${LANG_SIMPCHINESE} "${PRODUCT} 已可以使用，可在“开始”菜单中找到它。$\r$\n$\r$\n点击“完成”关闭安装程序。"
 ; The address is too long for the page's width: the runtime is named, and found by its name.
-LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime, which shows its window, is not on this computer.$\r$\n$\r$\nInstall the runtime from Microsoft's WebView2 page (or ask your IT department), then start ${PRODUCT} from the Start menu."
-LangString FinishNoRuntime ${LANG_SIMPCHINESE} "${PRODUCT} 已安装，但还不能启动：这台计算机上没有用来显示其窗口的 Microsoft Edge WebView2 运行时。$\r$\n$\r$\n请从 Microsoft 的 WebView2 页面安装该运行时（或联系你的 IT 部门），然后从“开始”菜单启动 ${PRODUCT}。"
+LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime, which shows its window, is missing.$\r$\n$\r$\nInstall it from Microsoft's WebView2 page, or ask your IT department; then start ${PRODUCT} from the Start menu."
+LangString FinishNoRuntime ${LANG_SIMPCHINESE} "${PRODUCT} 已安装，但还不能启动：缺少用来显示其窗口的 Microsoft Edge WebView2 运行时。$\r$\n$\r$\n请从 Microsoft 的 WebView2 页面安装该运行时，或联系你的 IT 部门；然后从“开始”菜单启动 ${PRODUCT}。"
 LangString FinishRun ${LANG_ENGLISH} "Start ${PRODUCT} now"
 LangString FinishRun ${LANG_SIMPCHINESE} "立即启动 ${PRODUCT}"
 LangString UninstallText ${LANG_ENGLISH} "${PRODUCT} will be removed from this folder. Your plans' settings in the web view's profile stay. Click Uninstall to go on."
