@@ -7,17 +7,20 @@
 namespace vexo::shell::win {
 namespace {
 
-std::wstring with_link(std::wstring_view markup_or_address) {
-  return std::wstring(L"Make sure it is installed, or download it from ") +
-         std::wstring(markup_or_address) + L".";
-}
-
-constexpr std::wstring_view kFirstLine = L"The WebView2 Runtime could not be found.";
-constexpr std::wstring_view kLastLine =
-    L"It may be installed for another user account, but it is not available for this one.";
-
+// First in Chinese, as everything else the user sees, then in English for the firm's IT. The
+// link is the same in both.
 std::wstring content(std::wstring_view link) {
-  return std::wstring(kFirstLine) + L"\n" + with_link(link) + L"\n\n" + std::wstring(kLastLine);
+  const std::wstring address(link);
+  return L"找不到 WebView2 运行时，Kelvaro 无法启动。\n"
+         L"请确认已安装该运行时，或从这里下载：\n" +
+         address +
+         L"\n"
+         L"它可能已为其他用户帐户安装，但当前帐户无法使用。\n\n"
+         L"Kelvaro cannot start: the WebView2 Runtime could not be found.\n"
+         L"Make sure it is installed, or download it from\n" +
+         address +
+         L".\n"
+         L"It may be installed for another user account, but it is not available for this one.";
 }
 
 HRESULT CALLBACK on_notification(HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR data) {
@@ -35,6 +38,8 @@ void open_with_default_handler(std::wstring_view address) {
   ShellExecuteW(nullptr, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+constexpr UINT kRuntimeDialogWidth = 340;
+
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
 }  // namespace
@@ -51,6 +56,8 @@ TASKDIALOGCONFIG runtime_dialog_config(const LinkOpener& open_link) {
   config.pszWindowTitle = kRuntimeDialogTitle.data();
   config.pszMainIcon = TD_ERROR_ICON;
   config.pszContent = kRuntimeDialogContent.c_str();
+  // Wide enough (in dialog units) for the download address on one line in either language.
+  config.cxWidth = kRuntimeDialogWidth;
   config.pfCallback = on_notification;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(&open_link);
   return config;

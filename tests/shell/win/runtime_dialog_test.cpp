@@ -34,6 +34,16 @@ TEST(RuntimeDialog, SaysWhatIsMissingWhereToGetItAndWhy) {
   EXPECT_NE(content.find(L"another user account"), std::wstring::npos);
   EXPECT_NE(content.find(L"not available for this one"), std::wstring::npos);
   EXPECT_TRUE(link.starts_with(L"https://developer.microsoft.com/"));
+  // It names the program, and says it first in Chinese, then in English for the firm's IT,
+  // with the link in both.
+  EXPECT_TRUE(content.starts_with(L"找不到 WebView2 运行时，Kelvaro 无法启动。"));
+  const size_t english =
+      content.find(L"Kelvaro cannot start: the WebView2 Runtime could not be found.");
+  ASSERT_NE(english, std::wstring::npos);
+  EXPECT_NE(content.find(L"其他用户帐户"), std::wstring::npos);
+  EXPECT_LT(content.find(L"其他用户帐户"), english);
+  EXPECT_LT(content.find(link), english);
+  EXPECT_NE(content.find(link, english), std::wstring::npos);
 
   const std::wstring plain = runtime_dialog_plain_text();
   EXPECT_EQ(plain.find(L'<'), std::wstring::npos);

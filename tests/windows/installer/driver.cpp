@@ -1,11 +1,18 @@
 // installer-driver.exe yes|no|none SETUP.exe [ARGS...]
 //
-// Runs the installer with its wizard, as a user at the screen would: Next on the welcome page;
-// while it installs, the question it may ask (a message box with Yes and No) is printed as
-// "question: TEXT" and answered Yes or No ("none": no question may come, and one that comes is
-// answered No and fails the run); on the finish page "Run" is unticked and Finish pressed.
-// Prints "finished: EXIT_CODE" when the installer has ended. Exits 0 when everything went as
-// asked, 1 otherwise; every wait is bounded.
+// Runs the installer (or an uninstaller) with its wizard, as a user at the screen would: each
+// page's texts are printed as "page: TEXT" and its Next (Finish, Uninstall) pressed; a question it
+// may ask (a message box with Yes and No, or Retry and Cancel) is printed as "question: TEXT" and
+// answered Yes/Retry ("yes") or No/Cancel ("no"); "none": no question may come, and one that
+// comes is answered No/Cancel and fails the run. The finish page's "Run" check box, when it is
+// shown, is printed as "run offered: TEXT" and unticked before Finish.
+// Prints "finished: EXIT_CODE" when the installer has ended. Exits 0 when the questions went as
+// asked (exactly one for yes and no, none for none) and the installer ended in time, 1 otherwise;
+// every wait is bounded.
+//
+// With the environment variable VEXO_DRIVER_PAUSE_DIR (a folder), the driver stops before each
+// answer and each press: it creates STEP.ready there (STEP counting from 1) and waits up to 30 s
+// for STEP.go, so that a screenshot can be taken of what the user sees.
 //
 // The windows are found through the installer's process, never by their titles, so the driver
 // works in any language the installer speaks.
@@ -77,7 +84,8 @@ std::vector<HWND> dialogs_of(DWORD process_id) {
 }
 
 bool is_question(HWND dialog) {
-  return GetDlgItem(dialog, IDYES) != nullptr && GetDlgItem(dialog, IDNO) != nullptr;
+  return (GetDlgItem(dialog, IDYES) != nullptr && GetDlgItem(dialog, IDNO) != nullptr) ||
+         (GetDlgItem(dialog, IDRETRY) != nullptr && GetDlgItem(dialog, IDCANCEL) != nullptr);
 }
 
 // The finish page's one check box ("Run ..."), if the wizard shows it.
@@ -103,6 +111,60 @@ bool next_enabled(HWND wizard) {
   return next != nullptr && IsWindowVisible(next) && IsWindowEnabled(next);
 }
 
+// The visible static texts of the wizard's current page, in window order, on one line.
+std::wstring page_text(HWND wizard) {
+  std::wstring text;
+  EnumChildWindows(
+      wizard,
+      [](HWND child, LPARAM context) -> BOOL {
+        auto* text = reinterpret_cast<std::wstring*>(context);
+        if (IsWindowVisible(child) && class_of(child) == L"Static") {
+          const std::wstring line = text_of(child);
+          if (!line.empty())
+            *text += (text->empty() ? L"" : L" | ") + line;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// Waits, when asked to, for the one who takes the screenshots.
+class Pauses {
+ public:
+  Pauses() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VEXO_DRIVER_PAUSE_DIR", folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+      folder_ = folder;
+  }
+  void step() {
+    if (folder_.empty())
+      return;
+    const std::wstring name = folder_ + L"\\" + std::to_wstring(++steps_);
+    HANDLE ready = CreateFileW((name + L".ready").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (ready != INVALID_HANDLE_VALUE)
+      CloseHandle(ready);
+    for (DWORD waited = 0; waited < 30'000; waited += kStepMs) {
+      if (GetFileAttributesW((name + L".go").c_str()) != INVALID_FILE_ATTRIBUTES)
+        return;
+      Sleep(kStepMs);
+    }
+  }
+
+ private:
+  std::wstring folder_;
+  int steps_ = 0;
+};
+
+int answer_to(HWND question, const std::wstring& answer) {
+  const bool retry_or_cancel = GetDlgItem(question, IDRETRY) != nullptr;
+  if (answer == L"yes")
+    return retry_or_cancel ? IDRETRY : IDYES;
+  return retry_or_cancel ? IDCANCEL : IDNO;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -126,9 +188,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   CloseHandle(process.hThread);
 
-  enum class Stage { welcome, installing, finishing } stage = Stage::welcome;
+  Pauses pauses;
   bool ok = true;
   int questions = 0;
+  std::wstring pressed_page;
   for (DWORD waited = 0; waited < kDeadlineMs; waited += kStepMs) {
     if (WaitForSingleObject(process.hProcess, kStepMs) == WAIT_OBJECT_0)
       break;
@@ -142,21 +205,26 @@ int wmain(int argc, wchar_t** argv) {
       print(L"question: " + text_of(GetDlgItem(dialog, kMessageBoxText)));
       if (answer == L"none")
         ok = false;
-      PostMessageW(dialog, WM_COMMAND, answer == L"yes" ? IDYES : IDNO, 0);
+      pauses.step();
+      PostMessageW(dialog, WM_COMMAND, answer_to(dialog, answer), 0);
       // Let the box go before looking again, so one question is not counted twice.
       for (int i = 0; i < 50 && IsWindow(dialog) && IsWindowVisible(dialog); ++i)
         Sleep(kStepMs);
     }
     if (wizard == nullptr || !next_enabled(wizard))
       continue;
-    if (stage == Stage::welcome) {
-      PostMessageW(wizard, WM_COMMAND, IDOK, 0);
-      stage = Stage::installing;
-    } else if (HWND run = run_check_box(wizard); run != nullptr && stage == Stage::installing) {
+    // A page is pressed once: the next one has other texts (or is the same page, still going).
+    const std::wstring page = page_text(wizard);
+    if (page == pressed_page)
+      continue;
+    print(L"page: " + page);
+    if (HWND run = run_check_box(wizard); run != nullptr) {
+      print(L"run offered: " + text_of(run));
       SendMessageW(run, BM_SETCHECK, BST_UNCHECKED, 0);
-      PostMessageW(wizard, WM_COMMAND, IDOK, 0);
-      stage = Stage::finishing;
     }
+    pauses.step();
+    pressed_page = page;
+    PostMessageW(wizard, WM_COMMAND, IDOK, 0);
   }
 
   DWORD exit_code = STILL_ACTIVE;
@@ -168,13 +236,9 @@ int wmain(int argc, wchar_t** argv) {
   GetExitCodeProcess(process.hProcess, &exit_code);
   CloseHandle(process.hProcess);
   print(L"finished: " + std::to_wstring(exit_code));
-  if (stage != Stage::finishing) {
-    std::fputs("the finish page was never reached\n", stderr);
-    ok = false;
-  }
   if (answer != L"none" && questions != 1) {
     std::fprintf(stderr, "%d questions, expected one\n", questions);
     ok = false;
   }
-  return ok && exit_code == 0 ? 0 : 1;
+  return ok ? 0 : 1;
 }

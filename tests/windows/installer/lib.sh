@@ -73,6 +73,46 @@ start_wine() {
   wineserver_started=true
   timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 ||
     { cat "$work/wineboot.log" >&2; die "the wine prefix could not be made"; }
+  use_cjk_font
+}
+
+# Wine has none of the Chinese fonts that Windows' dialogs fall back to, so its message boxes
+# draw boxes for Chinese text: those fonts are replaced by Debian's Noto Sans CJK
+# (fonts-noto-cjk), so that the screenshots show what Windows shows.
+use_cjk_font() {
+  local font
+  for font in SimSun NSimSun SimHei "Microsoft YaHei" "Microsoft YaHei UI" "MS Song" 宋体 新宋体 微软雅黑; do
+    run_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d "Noto Sans CJK SC" /f \
+      >/dev/null 2>&1 || die "the CJK font replacement could not be written"
+  done
+}
+
+# with_screenshots NAME COMMAND...: runs COMMAND (the installer driver) with
+# VEXO_DRIVER_PAUSE_DIR set when VEXO_INSTALLER_SCREENSHOTS names a folder: at each step the
+# driver pauses at, the screen is saved there as NAME-STEP.png. Without it, COMMAND just runs.
+with_screenshots() {
+  local name=$1; shift
+  [[ -n ${VEXO_INSTALLER_SCREENSHOTS:-} ]] || { "$@"; return; }
+  local pause=$work/pause-$name status watcher
+  rm -rf "$pause"
+  mkdir -p "$pause" "$VEXO_INSTALLER_SCREENSHOTS"
+  (
+    for _ in $(seq 3000); do
+      for ready in "$pause"/*.ready; do
+        [[ -e $ready && ! -e ${ready%.ready}.go ]] || continue
+        sleep 0.5 # drawn
+        import -window root "$VEXO_INSTALLER_SCREENSHOTS/$name-$(basename "${ready%.ready}").png"
+        touch "${ready%.ready}.go"
+      done
+      sleep 0.1
+    done
+  ) &
+  watcher=$!
+  VEXO_DRIVER_PAUSE_DIR=$(winepath -w "$pause" 2>/dev/null | tr -d '\r') "$@"
+  status=$?
+  kill "$watcher" 2>/dev/null
+  wait "$watcher" 2>/dev/null
+  return $status
 }
 
 # Windows' own names of the folders, and where they are here.
@@ -117,6 +157,34 @@ run_quiet_uninstall_string() {
 }
 # "target<TAB>…", "working_dir<TAB>…", "icon<TAB>…", "app_id<TAB>…" of a shortcut.
 read_shortcut() { /usr/bin/python3 "$root/tests/windows/installer/read_shortcut.py" "$1"; }
+
+# The WebView2 runtime's registration as Microsoft's installer writes it: "pv" under the EdgeUpdate
+# client, for all users (the 32-bit view) or for one user.
+webview2_machine_key='HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+webview2_user_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+# set_registry STATE: none, or WHERE:VERSION with WHERE hklm or hkcu.
+set_registry() {
+  run_wine reg delete "$webview2_machine_key" /f >/dev/null 2>&1
+  run_wine reg delete "$webview2_user_key" /f >/dev/null 2>&1
+  [[ $1 == none ]] && return 0
+  local key=$webview2_machine_key
+  [[ ${1%%:*} == hkcu ]] && key=$webview2_user_key
+  run_wine reg add "$key" /v pv /t REG_SZ /d "${1#*:}" /f >/dev/null 2>&1
+}
+# The pv values now, as hklm:VERSION and hkcu:VERSION joined by commas, or none.
+registry_state() {
+  local found=() value
+  value=$(registry_values "$webview2_machine_key" | awk -F'\t' '$1 == "pv" {print $3}')
+  [[ -n $value ]] && found+=("hklm:$value")
+  value=$(registry_values "$webview2_user_key" | awk -F'\t' '$1 == "pv" {print $3}')
+  [[ -n $value ]] && found+=("hkcu:$value")
+  ((${#found[@]})) || found=(none)
+  (IFS=,; echo "${found[*]}")
+}
+# A port on which nothing listens: one the kernel just handed out and took back.
+closed_port() {
+  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
 
 # A throwaway certificate authority and a code-signing certificate issued by it, in DIR:
 # ca.pem, and signing.p12 (key and certificate) whose password is $2.
