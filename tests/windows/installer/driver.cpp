@@ -27,6 +27,9 @@ namespace {
 
 constexpr DWORD kStepMs = 100;
 constexpr DWORD kDeadlineMs = 240'000;
+// NSIS leaves the installation page by itself once it is done, with its Next button enabled for a
+// moment: a page is pressed only when it has read the same for this many steps in a row.
+constexpr int kSettledSteps = 5;
 constexpr int kMessageBoxText = 0xFFFF;  // the message box's static text control
 
 struct Windows {
@@ -192,6 +195,8 @@ int wmain(int argc, wchar_t** argv) {
   bool ok = true;
   int questions = 0;
   std::wstring pressed_page;
+  std::wstring settling_page;
+  int settled_steps = 0;
   for (DWORD waited = 0; waited < kDeadlineMs; waited += kStepMs) {
     if (WaitForSingleObject(process.hProcess, kStepMs) == WAIT_OBJECT_0)
       break;
@@ -216,6 +221,13 @@ int wmain(int argc, wchar_t** argv) {
     // A page is pressed once: the next one has other texts (or is the same page, still going).
     const std::wstring page = page_text(wizard);
     if (page == pressed_page)
+      continue;
+    if (page != settling_page) {
+      settling_page = page;
+      settled_steps = 0;
+      continue;
+    }
+    if (++settled_steps < kSettledSteps)
       continue;
     print(L"page: " + page);
     if (HWND run = run_check_box(wizard); run != nullptr) {

@@ -131,8 +131,9 @@ registry_values() {
 prefix_processes() {
   local process
   for process in /proc/[0-9]*; do
-    tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    tr '\0' ' ' <"$process/cmdline" 2>/dev/null && echo
+    # Processes of other users, or gone meanwhile, cannot be read: they are not the prefix's.
+    { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' ' ' <"$process/cmdline"; } 2>/dev/null && echo
   done
 }
 # Every Windows program started in the prefix has ended; wine's own services (system32) stay as
