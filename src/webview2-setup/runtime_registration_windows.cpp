@@ -1,4 +1,4 @@
-#include "runtime_registration.hpp"
+#include "runtime_registration_windows.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "report.hpp"
+#include "report_windows.hpp"
 
 #include <windows.h>
 

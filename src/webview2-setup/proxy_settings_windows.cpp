@@ -1,4 +1,4 @@
-#include "proxy_settings.hpp"
+#include "proxy_settings_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {

@@ -1,13 +1,13 @@
-#include "download.hpp"
+#include "download_windows.hpp"
 
 #include <winhttp.h>
 
 #include <cwchar>
 
-#include "download_address.hpp"
-#include "limits.hpp"
-#include "proxy_settings.hpp"
-#include "report.hpp"
+#include "download_address_windows.hpp"
+#include "limits_windows.hpp"
+#include "proxy_settings_windows.hpp"
+#include "report_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {

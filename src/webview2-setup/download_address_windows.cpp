@@ -1,4 +1,4 @@
-#include "download_address.hpp"
+#include "download_address_windows.hpp"
 
 #include <windows.h>
 #include <winhttp.h>

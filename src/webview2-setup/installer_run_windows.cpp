@@ -1,12 +1,12 @@
-#include "installer_run.hpp"
+#include "installer_run_windows.hpp"
 
 #include <windows.h>
 
 #include <cwchar>
 
-#include "limits.hpp"
-#include "report.hpp"
-#include "runtime_registration.hpp"
+#include "limits_windows.hpp"
+#include "report_windows.hpp"
+#include "runtime_registration_windows.hpp"
 
 namespace vexo::webview2_setup {
 

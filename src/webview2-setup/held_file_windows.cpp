@@ -1,10 +1,10 @@
-#include "held_file.hpp"
+#include "held_file_windows.hpp"
 
 #include <sddl.h>
 
 #include <cwchar>
 
-#include "report.hpp"
+#include "report_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {

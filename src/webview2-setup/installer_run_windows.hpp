@@ -3,7 +3,7 @@
 // written, and a program started at once would find no runtime.
 #pragma once
 
-#include "exit_code.hpp"
+#include "exit_code_windows.hpp"
 
 namespace vexo::webview2_setup {
 

@@ -1,4 +1,4 @@
-#include "signature_check.hpp"
+#include "signature_check_windows.hpp"
 
 #include <softpub.h>
 #include <wincrypt.h>
@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-#include "report.hpp"
+#include "report_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {

@@ -1,9 +1,9 @@
-#include "options.hpp"
+#include "options_windows.hpp"
 
 #include <cwchar>
 
-#include "download_address.hpp"
-#include "report.hpp"
+#include "download_address_windows.hpp"
+#include "report_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {

@@ -5,15 +5,15 @@
 // outcome (exit_code.hpp).
 #include <windows.h>
 
-#include "download.hpp"
-#include "exit_code.hpp"
-#include "held_file.hpp"
-#include "installer_run.hpp"
-#include "limits.hpp"
-#include "options.hpp"
-#include "report.hpp"
-#include "runtime_registration.hpp"
-#include "signature_check.hpp"
+#include "download_windows.hpp"
+#include "exit_code_windows.hpp"
+#include "held_file_windows.hpp"
+#include "installer_run_windows.hpp"
+#include "limits_windows.hpp"
+#include "options_windows.hpp"
+#include "report_windows.hpp"
+#include "runtime_registration_windows.hpp"
+#include "signature_check_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {
