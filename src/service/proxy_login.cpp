@@ -29,9 +29,25 @@ bool carries_login(std::string_view proxy) {
   return !user_info.substr(0, user_info.find(':')).empty();
 }
 
+namespace {
+
+// Through SSPI (Windows), Negotiate logs in with a login given to it; through GSS-API (Linux) it
+// only ever uses the user's Kerberos ticket.
+bool negotiate_takes_a_login() {
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  return info != nullptr && (info->features & CURL_VERSION_SSPI) != 0;
+}
+
+}  // namespace
+
 bool allow_proxy_login(CURL* curl, std::string_view proxy) {
   const bool login = carries_login(proxy);
-  unsigned long schemes = CURLAUTH_NEGOTIATE | CURLAUTH_NTLM | CURLAUTH_DIGEST;
+  unsigned long schemes = CURLAUTH_NTLM | CURLAUTH_DIGEST;
+  // A login in the variable is the one to use: Negotiate is left out where it would ignore it
+  // and log in as whoever holds the ticket, so that NTLM, Digest or Basic take the login instead.
+  if (!login || negotiate_takes_a_login()) {
+    schemes |= CURLAUTH_NEGOTIATE;
+  }
   if (login) {
     schemes |= CURLAUTH_BASIC;
   }
