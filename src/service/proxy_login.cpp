@@ -2,6 +2,17 @@
 
 namespace vexo {
 
+namespace {
+
+// Through SSPI (Windows), Negotiate logs in with a login given to it; through GSS-API (Linux) it
+// only ever uses the user's Kerberos ticket.
+bool negotiate_takes_a_login() {
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  return info != nullptr && (info->features & CURL_VERSION_SSPI) != 0;
+}
+
+}  // namespace
+
 std::optional<std::string> https_proxy_variable() {
   // curl_getenv reads what libcurl reads (on Windows the process environment, not the C
   // runtime's copy of it).
@@ -28,17 +39,6 @@ bool carries_login(std::string_view proxy) {
   const std::string_view user_info = authority.substr(0, at);
   return !user_info.substr(0, user_info.find(':')).empty();
 }
-
-namespace {
-
-// Through SSPI (Windows), Negotiate logs in with a login given to it; through GSS-API (Linux) it
-// only ever uses the user's Kerberos ticket.
-bool negotiate_takes_a_login() {
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-  return info != nullptr && (info->features & CURL_VERSION_SSPI) != 0;
-}
-
-}  // namespace
 
 bool allow_proxy_login(CURL* curl, std::string_view proxy) {
   const bool login = carries_login(proxy);
