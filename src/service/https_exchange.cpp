@@ -13,6 +13,7 @@
 
 #include "platform/owned.hpp"
 #include "service/network_loop.hpp"
+#include "service/proxy_login.hpp"
 #include "service/redirections.hpp"
 
 namespace vexo {
@@ -171,6 +172,9 @@ class Exchange final : public network::Transfer {
     set(CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     // A proxy's own "connection established" head is not the service's answer.
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (const std::optional<std::string> proxy = https_proxy_variable()) {
+      ok = ok && allow_proxy_login(curl, *proxy);
+    }
     // Redirections are followed here, hop by hop: libcurl would carry the POST's content-type
     // into the GET that follows a 303, and user info into an Authorization header.
     set(CURLOPT_FOLLOWLOCATION, 0L);

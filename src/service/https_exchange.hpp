@@ -47,14 +47,15 @@ using ExchangeResult = Outcome<HttpsAnswer>;
 // other exchange): hand processor work on to another thread.
 using ExchangeDone = std::function<void(ExchangeResult)>;
 
-// HTTP/1.1 over TLS 1.2+, the proxy environment variables honoured, `accept: */*` and nothing
-// else of the client's own (no user agent, no accept-encoding). Its own handle, its own
-// connection (never reused, never shared), its own name lookup. At most 10 redirections in a row
-// are followed, to https addresses only, user info in a Location dropped: a 301, 302 or 303 turns
-// a POST into a GET without body and content-type, a 307 or 308 repeats it. An 11th redirection
-// fails with the redirect cause naming the address that sent it; a redirection to any other
-// scheme fails as sending. A head above kMaxHeadBytes fails as sending, a body above
-// `body_limit` as an unreadable body, as soon as the limit is passed.
+// HTTP/1.1 over TLS 1.2+, the proxy environment variables honoured (a proxy that asks for a login
+// is answered as proxy_login.hpp says), `accept: */*` and nothing else of the client's own (no
+// user agent, no accept-encoding). Its own handle, its own connection (never reused, never
+// shared), its own name lookup. At most 10 redirections in a row are followed, to https addresses
+// only, user info in a Location dropped: a 301, 302 or 303 turns a POST into a GET without body
+// and content-type, a 307 or 308 repeats it. An 11th redirection fails with the redirect cause
+// naming the address that sent it; a redirection to any other scheme fails as sending. A head
+// above kMaxHeadBytes fails as sending, a body above `body_limit` as an unreadable body, as soon
+// as the limit is passed.
 void start_exchange(HttpsRequest request, ExchangeDone done);
 
 // start_exchange, waiting for its end (tools and tests; never on the main thread).

@@ -207,6 +207,52 @@ TEST_P(RefusingProxy, ARefusedTunnelFailsSendingNamingTheService) {
 INSTANTIATE_TEST_SUITE_P(Statuses, RefusingProxy, ::testing::Values(403, 407, 502),
                          ::testing::PrintToStringParamName());
 
+// A proxy that asks for a login and refuses every answer: the call ends at once with the send
+// message, after at most one answer per challenge, and what is sent is what the variable allows.
+struct ChallengeCase {
+  const char* name;
+  const char* challenge;
+  const char* user_info;  // put before the proxy's host in the variable, "" for none
+  // The Proxy-Authorization of each CONNECT the proxy gets, in order ("" for none).
+  std::vector<std::string> authorizations;
+};
+
+[[maybe_unused]] void PrintTo(const ChallengeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChallengingProxy : public ProxyEnvironment,
+                         public ::testing::WithParamInterface<ChallengeCase> {};
+
+TEST_P(ChallengingProxy, ARefusedLoginEndsTheCallAtOnceAsSending) {
+  std::string error;
+  testing::ConnectProxyOptions asking;
+  asking.refuse_with = 407;
+  asking.challenge = GetParam().challenge;
+  proxy_ = ConnectProxy::start(error, asking);
+  ASSERT_NE(proxy_, nullptr) << error;
+  ASSERT_TRUE(environment_.set("HTTPS_PROXY", "http://" + std::string(GetParam().user_info) +
+                                                  "127.0.0.1:" + std::to_string(proxy_->port())));
+  const HttpsRequest request = version_request();
+  const ExchangeResult result = perform_exchange(request);
+  ASSERT_TRUE(std::holds_alternative<Failure>(result)) << describe(result);
+  EXPECT_EQ(std::get<Failure>(result).kind, FailureKind::kSending);
+  EXPECT_EQ(std::get<Failure>(result).text, "error sending request for url (" + request.url + ")");
+  EXPECT_EQ(proxy_->proxy_authorizations(), GetParam().authorizations);
+  EXPECT_TRUE(peer_->requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ChallengingProxy,
+    ::testing::Values(
+        // No password to send: Basic is never tried.
+        ChallengeCase{"BasicWithoutLogin", "Basic realm=\"test\"", "", {""}},
+        // The login as the variable has it, percent-decoded: "user:p@ss".
+        ChallengeCase{
+            "BasicWithLogin", "Basic realm=\"test\"", "user:p%40ss@", {"", "Basic dXNlcjpwQHNz"}},
+        ChallengeCase{"UnknownScheme", "Bearer realm=\"test\"", "user:secret@", {""}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // A body that runs to the connection's end, the service's connection then closed with or without
 // the service's close-notify, reached through an https proxy. The proxy ends its own TLS stream
 // with a close-notify either way; only the service's own says that the body is whole.

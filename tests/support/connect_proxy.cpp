@@ -1,5 +1,6 @@
 #include "connect_proxy.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <string_view>
@@ -16,8 +17,28 @@ constexpr auto kWriteLimit = std::chrono::seconds(5);
 constexpr auto kIdleLimit = std::chrono::seconds(10);  // a tunnel with no traffic is dropped
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
-std::string status_line(int status) {
-  return "HTTP/1.1 " + std::to_string(status) + " Proxy Status\r\nContent-Length: 0\r\n\r\n";
+std::string status_line(int status, const std::optional<std::string>& challenge = std::nullopt) {
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " Proxy Status\r\n";
+  if (challenge) {
+    head += "Proxy-Authenticate: " + *challenge + "\r\nConnection: close\r\n";
+  }
+  return head + "Content-Length: 0\r\n\r\n";
+}
+
+// The value of the head's first Proxy-Authorization field; empty without one.
+std::string proxy_authorization(std::string_view head) {
+  constexpr std::string_view kName = "\r\nproxy-authorization:";
+  std::string lower(head);
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const std::size_t at = lower.find(kName);
+  if (at == std::string::npos) {
+    return {};
+  }
+  const std::size_t start = head.find_first_not_of(' ', at + kName.size());
+  const std::size_t end = head.find("\r\n", at + kName.size());
+  return start < end ? std::string(head.substr(start, end - start)) : std::string();
 }
 
 // The IPv4 loopback port of "127.0.0.1:PORT" or "localhost:PORT"; 0 for anything else.
@@ -81,6 +102,11 @@ std::vector<std::string> ConnectProxy::connect_targets() const {
   return connect_targets_;
 }
 
+std::vector<std::string> ConnectProxy::proxy_authorizations() const {
+  std::lock_guard lock(mutex_);
+  return proxy_authorizations_;
+}
+
 void ConnectProxy::serve_connection(SocketHandle client_fd) {
   const std::unique_ptr<ProxyClientSide> client =
       tls_ ? tls_client_side(client_fd, tls_.get(), [this] { return !server_.stopping(); })
@@ -107,9 +133,10 @@ void ConnectProxy::serve_connection(SocketHandle client_fd) {
   {
     std::lock_guard lock(mutex_);
     connect_targets_.push_back(target);
+    proxy_authorizations_.push_back(proxy_authorization(head));
   }
   if (options_.refuse_with) {
-    send_to_client(*client, status_line(*options_.refuse_with));
+    send_to_client(*client, status_line(*options_.refuse_with, options_.challenge));
     return;
   }
   const SocketHandle target_fd = open_tunnel(target);

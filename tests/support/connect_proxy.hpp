@@ -23,6 +23,9 @@ namespace vexo::testing {
 struct ConnectProxyOptions {
   // Answer every CONNECT with this status instead of opening the tunnel (e.g. 403, 407).
   std::optional<int> refuse_with;
+  // A Proxy-Authenticate challenge sent with that refusal (e.g. "Basic realm=\"test\""); the
+  // connection is then closed, as a proxy that wants the next attempt on a new one says.
+  std::optional<std::string> challenge;
   // PEM files of the certificate and key that make this an https proxy.
   std::optional<std::string> tls_certificate_file;
   std::optional<std::string> tls_private_key_file;
@@ -43,6 +46,8 @@ class ConnectProxy {
 
   // The "host:port" of every CONNECT request received, in order, whether tunnelled or not.
   std::vector<std::string> connect_targets() const;
+  // The Proxy-Authorization value of every CONNECT request, in order; empty when it had none.
+  std::vector<std::string> proxy_authorizations() const;
 
   // Stops accepting, closes the listening socket, ends every tunnel and joins all threads; also
   // done by the destructor.
@@ -61,8 +66,9 @@ class ConnectProxy {
   ConnectProxyOptions options_;
   std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls_{nullptr, &SSL_CTX_free};
 
-  mutable std::mutex mutex_;  // guards connect_targets_
+  mutable std::mutex mutex_;  // guards connect_targets_ and proxy_authorizations_
   std::vector<std::string> connect_targets_;
+  std::vector<std::string> proxy_authorizations_;
 
   // Last, so that its connection threads end before anything they use goes.
   LoopbackServer server_;

@@ -8,7 +8,8 @@
 // Prints "listening on port N" once it accepts connections (--port 0: a free port); ends on
 // SIGTERM/SIGINT, after the lifetime, or once more than --max-requests requests came (on Windows,
 // after the lifetime or when the process is ended). With --requests-out it then writes there one
-// line "METHOD TARGET" per request it received.
+// line "METHOD TARGET" per request it received; with --heads-out, each request's line followed by
+// its header fields, one "name: value" line each (names in lower case), and an empty line.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -27,7 +28,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vexo-fake-service --port N --cert PEM --key PEM --routes FILE.json [--lifetime-s S]\n"
-    "                         [--max-requests N] [--requests-out FILE]\n";
+    "                         [--max-requests N] [--requests-out FILE] [--heads-out FILE]\n";
 
 struct Arguments {
   vexo::testing::FakeServiceOptions service;
@@ -35,6 +36,7 @@ struct Arguments {
   long lifetime_s = 600;
   long max_requests = 0;  // 0: no limit
   std::string requests_file;
+  std::string heads_file;
 };
 
 bool parse_number(std::string_view text, long& value) {
@@ -61,6 +63,8 @@ bool parse_arguments(int argc, char** argv, Arguments& out) {
       out.max_requests = number;
     } else if (flag == "--requests-out" && !value.empty()) {
       out.requests_file = value;
+    } else if (flag == "--heads-out" && !value.empty()) {
+      out.heads_file = value;
     } else {
       return false;
     }
@@ -191,15 +195,32 @@ int main(int argc, char** argv) {
     }
   }
   service->stop();
-  if (!arguments.requests_file.empty()) {
-    std::ofstream out(arguments.requests_file, std::ios::binary | std::ios::trunc);
-    for (const auto& request : service->requests()) {
+  const auto write = [](const std::string& file, bool with_heads, const auto& requests) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const auto& request : requests) {
       out << request.method << ' ' << request.target << '\n';
+      if (with_heads) {
+        for (const auto& [name, value] : request.headers) {
+          out << name << ": " << value << '\n';
+        }
+        out << '\n';
+      }
     }
     if (!out) {
-      std::cerr << "vexo-fake-service: cannot write " << arguments.requests_file << "\n";
-      return 1;
+      std::cerr << "vexo-fake-service: cannot write " << file << "\n";
+      return false;
     }
+    return true;
+  };
+  bool written = true;
+  if (!arguments.requests_file.empty()) {
+    written = write(arguments.requests_file, false, service->requests()) && written;
+  }
+  if (!arguments.heads_file.empty()) {
+    written = write(arguments.heads_file, true, service->requests()) && written;
+  }
+  if (!written) {
+    return 1;
   }
   return 0;
 }
