@@ -1,9 +1,9 @@
-#include "shell/facility_arguments.hpp"
+#include "shell/access/facility_arguments.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "commands/call_arguments.hpp"
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/facility_call.hpp"
+#include "shell/access/facility_call.hpp"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app_config.hpp"
-#include "shell/facility_arguments.hpp"
-#include "shell/permission_table.hpp"
-#include "shell/url_scope.hpp"
+#include "shell/access/facility_arguments.hpp"
+#include "shell/access/permission_table.hpp"
+#include "shell/access/url_scope.hpp"
 
 namespace vexo::shell {
 namespace {

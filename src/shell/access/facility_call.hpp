@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "commands/call.hpp"
-#include "shell/facility_catalogue.hpp"
-#include "shell/facility_host.hpp"
+#include "shell/access/facility_catalogue.hpp"
+#include "shell/access/facility_host.hpp"
 
 namespace vexo::shell {
 

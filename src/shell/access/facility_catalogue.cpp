@@ -1,4 +1,4 @@
-#include "shell/facility_catalogue.hpp"
+#include "shell/access/facility_catalogue.hpp"
 
 #include <array>
 #include <utility>

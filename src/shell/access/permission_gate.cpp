@@ -1,10 +1,10 @@
-#include "shell/permission_gate.hpp"
+#include "shell/access/permission_gate.hpp"
 
 #include <utility>
 
-#include "shell/facility_call.hpp"
-#include "shell/facility_catalogue.hpp"
-#include "shell/permission_table.hpp"
+#include "shell/access/facility_call.hpp"
+#include "shell/access/facility_catalogue.hpp"
+#include "shell/access/permission_table.hpp"
 
 namespace vexo::shell {
 

@@ -1,8 +1,8 @@
-#include "shell/permission_table.hpp"
+#include "shell/access/permission_table.hpp"
 
 #include <algorithm>
 
-#include "shell/glob.hpp"
+#include "shell/access/glob.hpp"
 
 namespace vexo::shell {
 namespace {

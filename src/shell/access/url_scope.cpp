@@ -1,4 +1,4 @@
-#include "shell/url_scope.hpp"
+#include "shell/access/url_scope.hpp"
 
 // Boost.URL 1.81 asserts on some text it then reads correctly or refuses ("mailto:?",
 // "mailto:["; later releases fixed it). Page input must not abort the program in any build type,
@@ -20,8 +20,8 @@
 
 #include "commands/echoed_text.hpp"
 #include "platform/host_name.hpp"
-#include "shell/bridge_limits.hpp"
-#include "shell/glob.hpp"
+#include "shell/access/glob.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
 
 #include <atomic>
 #include <exception>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/call.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace vexo::shell {
 

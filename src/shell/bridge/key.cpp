@@ -1,4 +1,4 @@
-#include "shell/bridge_key.hpp"
+#include "shell/bridge/key.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 

@@ -1,6 +1,6 @@
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/protocol.hpp"
 
-#include "shell/bridge_key.hpp"
+#include "shell/bridge/key.hpp"
 
 namespace vexo::shell {
 

@@ -1,6 +1,6 @@
-#include "shell/bridge_script.hpp"
+#include "shell/bridge/script.hpp"
 
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/asset_request.hpp"
+#include "shell/page_files/asset_request.hpp"
 
 #include <optional>
 
 #include "app_config.hpp"
-#include "shell/content_type.hpp"
+#include "shell/page_files/content_type.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/content_type.hpp"
+#include "shell/page_files/content_type.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/asset_table.hpp"
+#include "shell/page_files/asset_table.hpp"
 
 namespace vexo::shell {
 

@@ -12,24 +12,24 @@
 #include <utility>
 #include <variant>
 
+#include "shell/access/permission_gate.hpp"
 #include "shell/backend.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_recovery.hpp"
-#include "shell/permission_gate.hpp"
-#include "shell/win/asset_handler.hpp"
-#include "shell/win/bridge_channel.hpp"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/environment_options.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/wide_text.hpp"
 #include "shell/win/main_thread_queue.hpp"
-#include "shell/win/main_window.hpp"
-#include "shell/win/navigation_lock.hpp"
-#include "shell/win/private_origin.hpp"
-#include "shell/win/profile_folder.hpp"
 #include "shell/win/setup_failure.hpp"
-#include "shell/win/web_view_settings.hpp"
+#include "shell/win/web_view/asset_handler.hpp"
+#include "shell/win/web_view/bridge_channel.hpp"
+#include "shell/win/web_view/environment_options.hpp"
+#include "shell/win/web_view/navigation_lock.hpp"
+#include "shell/win/web_view/private_origin.hpp"
+#include "shell/win/web_view/profile_folder.hpp"
+#include "shell/win/web_view/settings.hpp"
 #include "shell/win/webview2_loader.hpp"
-#include "shell/win/wide_text.hpp"
 #include "shell/win/win_facility_host.hpp"
+#include "shell/win/window/main_window.hpp"
 
 namespace vexo::shell {
 namespace win {

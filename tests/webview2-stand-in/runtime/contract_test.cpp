@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "WebView2.h"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/com_object.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/object.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "environment.hpp"
 #include "json_fields.hpp"
-#include "shell/win/com_interfaces.hpp"
+#include "shell/win/com/interfaces.hpp"
 
 namespace vexo::stand_in {
 namespace {

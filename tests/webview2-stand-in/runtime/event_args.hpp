@@ -11,8 +11,8 @@
 
 #include "WebView2.h"
 #include "decision.hpp"
-#include "shell/win/com_object.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/object.hpp"
 #include "stubs.hpp"
 #include "text.hpp"
 #include "ui_bound.hpp"

@@ -7,9 +7,9 @@
 #include <functional>
 #include <utility>
 
-#include "shell/win/com_interfaces.hpp"
-#include "shell/win/com_object.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/interfaces.hpp"
+#include "shell/win/com/object.hpp"
 
 namespace vexo::shell::win {
 namespace detail {

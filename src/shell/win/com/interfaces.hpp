@@ -3,8 +3,8 @@
 // SDK's IID_ constants but not __uuidof.)
 #pragma once
 
-#include "shell/win/handles.hpp"
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 

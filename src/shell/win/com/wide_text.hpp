@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,4 +1,4 @@
-#include "shell/win/asset_handler.hpp"
+#include "shell/win/web_view/asset_handler.hpp"
 
 #include <shlwapi.h>
 
@@ -6,13 +6,13 @@
 #include <memory>
 #include <utility>
 
+#include "shell/access/navigation_rules.hpp"
 #include "shell/held_on_main.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/navigation_rules.hpp"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/private_origin.hpp"
-#include "shell/win/resource_answer.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/wide_text.hpp"
+#include "shell/win/web_view/private_origin.hpp"
+#include "shell/win/web_view/resource_answer.hpp"
 
 namespace vexo::shell::win {
 namespace {

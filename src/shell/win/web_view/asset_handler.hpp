@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "shell/asset_table.hpp"
-#include "shell/win/handles.hpp"
-#include "shell/win/webview2.hpp"
+#include "shell/page_files/asset_table.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 

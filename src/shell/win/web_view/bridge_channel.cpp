@@ -1,15 +1,15 @@
-#include "shell/win/bridge_channel.hpp"
+#include "shell/win/web_view/bridge_channel.hpp"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "shell/bridge_script.hpp"
-#include "shell/navigation_rules.hpp"
-#include "shell/win/bridge_transport.hpp"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/history_buttons.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/access/navigation_rules.hpp"
+#include "shell/bridge/script.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/wide_text.hpp"
+#include "shell/win/web_view/bridge_transport.hpp"
+#include "shell/win/web_view/history_buttons.hpp"
 
 namespace vexo::shell::win {
 

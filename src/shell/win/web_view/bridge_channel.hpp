@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "commands/call.hpp"
-#include "shell/bridge_protocol.hpp"
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
+#include "shell/bridge/protocol.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/win/handles.hpp"
-#include "shell/win/web_message.hpp"
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/webview2.hpp"
+#include "shell/win/web_view/web_message.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,6 +1,6 @@
-#include "shell/win/bridge_transport.hpp"
+#include "shell/win/web_view/bridge_transport.hpp"
 
-#include "shell/link_interceptor.hpp"
+#include "shell/access/link_interceptor.hpp"
 
 namespace vexo::shell::win {
 namespace {

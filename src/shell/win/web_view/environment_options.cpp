@@ -1,8 +1,8 @@
-#include "shell/win/environment_options.hpp"
+#include "shell/win/web_view/environment_options.hpp"
 
 #include <utility>
 
-#include "shell/win/com_object.hpp"
+#include "shell/win/com/object.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/win/handles.hpp"
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,4 +1,4 @@
-#include "shell/win/history_buttons.hpp"
+#include "shell/win/web_view/history_buttons.hpp"
 
 namespace vexo::shell::win {
 

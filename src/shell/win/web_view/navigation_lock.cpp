@@ -1,8 +1,8 @@
-#include "shell/win/navigation_lock.hpp"
+#include "shell/win/web_view/navigation_lock.hpp"
 
-#include "shell/navigation_rules.hpp"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/access/navigation_rules.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/wide_text.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,4 +1,4 @@
-#include "shell/win/private_origin.hpp"
+#include "shell/win/web_view/private_origin.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,12 +1,12 @@
-#include "shell/win/profile_folder.hpp"
+#include "shell/win/web_view/profile_folder.hpp"
 
 #include <windows.h>
 // After windows.h.
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "shell/win/handles.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/wide_text.hpp"
 
 namespace vexo::shell::win {
 

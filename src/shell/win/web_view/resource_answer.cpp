@@ -1,8 +1,8 @@
-#include "shell/win/resource_answer.hpp"
+#include "shell/win/web_view/resource_answer.hpp"
 
 #include <utility>
 
-#include "shell/win/wide_text.hpp"
+#include "shell/win/com/wide_text.hpp"
 
 namespace vexo::shell::win {
 namespace {

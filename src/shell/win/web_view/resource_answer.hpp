@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/asset_request.hpp"
-#include "shell/asset_table.hpp"
+#include "shell/page_files/asset_request.hpp"
+#include "shell/page_files/asset_table.hpp"
 
 namespace vexo::shell::win {
 

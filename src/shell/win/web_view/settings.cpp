@@ -1,7 +1,7 @@
-#include "shell/win/web_view_settings.hpp"
+#include "shell/win/web_view/settings.hpp"
 
-#include "shell/win/com_handler.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/handles.hpp"
 #include "vexo/build_config.hpp"
 
 namespace vexo::shell::win {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app_config.hpp"
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 

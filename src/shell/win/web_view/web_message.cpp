@@ -1,12 +1,12 @@
-#include "shell/win/web_message.hpp"
+#include "shell/win/web_view/web_message.hpp"
 
 #include <optional>
 #include <utility>
 #include <variant>
 
-#include "shell/bridge_key.hpp"
-#include "shell/bridge_limits.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/bridge/key.hpp"
+#include "shell/bridge/limits.hpp"
+#include "shell/win/com/wide_text.hpp"
 
 namespace vexo::shell::win {
 namespace {

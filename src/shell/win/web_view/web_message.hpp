@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "commands/call.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,4 +1,4 @@
-#include "shell/win/window_icons.hpp"
+#include "shell/win/window/icons.hpp"
 
 namespace vexo::shell::win {
 namespace {

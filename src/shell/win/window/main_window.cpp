@@ -1,9 +1,9 @@
-#include "shell/win/main_window.hpp"
+#include "shell/win/window/main_window.hpp"
 
 #include <string>
 
-#include "shell/win/system_theme.hpp"
-#include "shell/win/wide_text.hpp"
+#include "shell/win/com/wide_text.hpp"
+#include "shell/win/window/system_theme.hpp"
 
 namespace vexo::shell::win {
 namespace {

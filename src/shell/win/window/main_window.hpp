@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app_config.hpp"
-#include "shell/win/window_icons.hpp"
-#include "shell/win/window_metrics.hpp"
+#include "shell/win/window/icons.hpp"
+#include "shell/win/window/metrics.hpp"
 
 namespace vexo::shell::win {
 

@@ -1,4 +1,4 @@
-#include "shell/win/window_metrics.hpp"
+#include "shell/win/window/metrics.hpp"
 
 #include <algorithm>
 #include <cstdint>

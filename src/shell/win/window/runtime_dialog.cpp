@@ -1,8 +1,8 @@
-#include "shell/win/runtime_dialog.hpp"
+#include "shell/win/window/runtime_dialog.hpp"
 
 #include <shellapi.h>
 
-#include "shell/win/owned_module.hpp"
+#include "shell/win/com/owned_module.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/win/system_theme.hpp"
+#include "shell/win/window/system_theme.hpp"
 
 #include <dwmapi.h>
 
