@@ -119,7 +119,8 @@ HRESULT add_origin_filter(ICoreWebView2* view, const std::wstring& pattern) {
 
 HRESULT install_asset_handler(ICoreWebView2* view,
                               const ComPtr<ICoreWebView2Environment>& environment,
-                              AssetTable assets, const std::string& http_origin) {
+                              AssetTable assets, const std::string& http_origin,
+                              SetUpTicket set_up) {
   const FallbackResponse fallback = make_fallback(environment.get());
   if (!fallback) {
     return E_OUTOFMEMORY;  // no request of the origin could be answered safely
@@ -130,8 +131,11 @@ HRESULT install_asset_handler(ICoreWebView2* view,
     return result;
   }
   const auto handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-      [environment, fallback, assets, http_origin](
+      [environment, fallback, assets, http_origin, set_up](
           ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        if (set_up.over()) {
+          return args->put_Response(fallback.get());  // never to the network
+        }
         return on_request(environment, fallback, assets, http_origin, args);
       });
   EventRegistrationToken token{};

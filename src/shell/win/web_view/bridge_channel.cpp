@@ -30,13 +30,15 @@ MessageRoute route_web_message(std::string_view source, const std::wstring* text
   return route;
 }
 
-HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
+HRESULT BridgeChannel::install(ICoreWebView2* view, SetUpTicket set_up, bool link_interceptor,
                                std::function<void(HRESULT)> ready) {
   view_ = ComPtr<ICoreWebView2>::retain(view);
   EventRegistrationToken token{};
   const auto messages = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-      [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        on_message(args);
+      [this, set_up](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        if (!set_up.over()) {
+          on_message(args);
+        }
         return S_OK;
       });
   HRESULT result = view->add_WebMessageReceived(messages.get(), &token);
@@ -44,8 +46,11 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
     return result;
   }
   const auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
-      [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        intake_.page_changed();
+      [this, set_up](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        // An old view's document says nothing about the current page's calls.
+        if (!set_up.over()) {
+          intake_.page_changed();
+        }
         return S_OK;
       });
   result = view->add_ContentLoading(loading.get(), &token);
@@ -68,6 +73,7 @@ HRESULT BridgeChannel::install(ICoreWebView2* view, bool link_interceptor,
   auto waiting = std::make_shared<Waiting>(Waiting{scripts.size(), S_OK, std::move(ready)});
   const auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
       [waiting](HRESULT error, LPCWSTR) {
+        // The set-up's ticket is checked where the page is loaded: ready runs either way, once.
         if (FAILED(error) && SUCCEEDED(waiting->outcome)) {
           waiting->outcome = error;
         }

@@ -12,6 +12,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/win/com/handles.hpp"
 #include "shell/win/com/webview2.hpp"
+#include "shell/win/web_view/set_up_generation.hpp"
 #include "shell/win/web_view/web_message.hpp"
 
 namespace vexo::shell::win {
@@ -47,8 +48,11 @@ class BridgeChannel {
 
   // Listens to `view`'s web messages and injects the bridge script (and, with `link_interceptor`,
   // the URL opener's link interceptor); `ready` runs with the outcome once the scripts are in
-  // place, so that the page is loaded only after. The channel must outlive the view.
-  HRESULT install(ICoreWebView2* view, bool link_interceptor, std::function<void(HRESULT)> ready);
+  // place, so that the page is loaded only after. The channel must outlive the view. Once
+  // `set_up` is over, the view's messages and its documents' loading are ignored: the intake
+  // serves the current set-up's page only.
+  HRESULT install(ICoreWebView2* view, SetUpTicket set_up, bool link_interceptor,
+                  std::function<void(HRESULT)> ready);
 
  private:
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);

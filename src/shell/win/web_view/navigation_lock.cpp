@@ -18,11 +18,15 @@ bool stays_within(Args* args, const std::string& http_origin) {
 
 }  // namespace
 
-HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin) {
+HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin,
+                                SetUpTicket set_up) {
   EventRegistrationToken token{};
   // The same rule for the page and for its frames.
   const auto lock = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-      [http_origin](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+      [http_origin, set_up](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        if (set_up.over()) {
+          return args->put_Cancel(TRUE);
+        }
         return stays_within(args, http_origin) ? S_OK : args->put_Cancel(TRUE);
       });
   HRESULT result = view->add_NavigationStarting(lock.get(), &token);
@@ -34,6 +38,7 @@ HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_ori
   }
   const auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        // The same answer for every set-up, an ended one included, and nothing read.
         // Handled without a new view: nothing opens. The page's window.open still gets a window
         // object, as WebView2 hands one over whenever the app handles the request; nothing on
         // the page relies on it being null.

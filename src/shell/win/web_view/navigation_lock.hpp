@@ -6,9 +6,12 @@
 #include <string>
 
 #include "shell/win/com/webview2.hpp"
+#include "shell/win/web_view/set_up_generation.hpp"
 
 namespace vexo::shell::win {
 
-HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin);
+// Once `set_up` is over, every navigation of that web view is refused at once, unread.
+HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin,
+                                SetUpTicket set_up);
 
 }  // namespace vexo::shell::win

@@ -12,7 +12,8 @@ namespace vexo::shell::win {
 HRESULT apply_web_view_settings(ICoreWebView2* view, const config::WebViewConfig& config);
 
 // Every permission request (camera, location, notifications, …) is denied and every download
-// cancelled: the page needs neither, and the user is never asked.
+// cancelled: the page needs neither, and the user is never asked. The answers read nothing and
+// are the same for every set-up, an ended one included.
 HRESULT refuse_permissions_and_downloads(ICoreWebView2* view);
 
 }  // namespace vexo::shell::win
