@@ -16,6 +16,19 @@ bool stays_within(Args* args, const std::string& http_origin) {
   return SUCCEEDED(read) && is_within_origin(narrow_lossy(view_of(uri)), http_origin);
 }
 
+// Whether the navigation is a step back or forward through the history, which would load a
+// document afresh, without what was typed. A runtime without
+// ICoreWebView2NavigationStartingEventArgs3 cannot tell; there the page script's button guard
+// (history_buttons.hpp) alone keeps the mouse's buttons.
+template <class Args>
+bool steps_through_history(Args* args) {
+  const auto newer = query<ICoreWebView2NavigationStartingEventArgs3>(
+      ComPtr<ICoreWebView2NavigationStartingEventArgs>::retain(args));
+  COREWEBVIEW2_NAVIGATION_KIND kind{};
+  return newer && SUCCEEDED(newer->get_NavigationKind(&kind)) &&
+         kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
+}
+
 }  // namespace
 
 HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_origin,
@@ -27,7 +40,9 @@ HRESULT install_navigation_lock(ICoreWebView2* view, const std::string& http_ori
         if (set_up.over()) {
           return args->put_Cancel(TRUE);
         }
-        return stays_within(args, http_origin) ? S_OK : args->put_Cancel(TRUE);
+        return stays_within(args, http_origin) && !steps_through_history(args)
+                   ? S_OK
+                   : args->put_Cancel(TRUE);
       });
   HRESULT result = view->add_NavigationStarting(lock.get(), &token);
   if (SUCCEEDED(result)) {

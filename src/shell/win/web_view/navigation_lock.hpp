@@ -1,6 +1,7 @@
 // The main web view shows pages of the private origin only: every other navigation, of the page or
-// of a frame, is cancelled, and no new window is ever opened (the link interceptor hands such
-// links to the URL opener before the web view sees them).
+// of a frame, is cancelled, and so is a step back or forward through its history where the
+// runtime names the navigation's kind; no new window is ever opened (the link interceptor hands
+// such links to the URL opener before the web view sees them).
 #pragma once
 
 #include <string>
