@@ -29,7 +29,7 @@
 #include <utility>
 
 #include "json/outcome.hpp"
-#include "shell/bridge_key.hpp"
+#include "shell/bridge/key.hpp"
 #include "shell/desktop_app.hpp"
 #include "shell/embedded_context.hpp"
 

@@ -1,6 +1,6 @@
 #include "shell/embedded_context.hpp"
 
-#include "shell/embedded_assets.hpp"
+#include "shell/page_files/embedded_assets.hpp"
 #include "vexo/build_config.hpp"
 
 namespace vexo::shell {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app_config.hpp"
-#include "shell/asset_table.hpp"
+#include "shell/page_files/asset_table.hpp"
 
 namespace vexo::shell {
 

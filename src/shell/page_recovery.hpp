@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
 
 namespace vexo::shell {
 

@@ -1,30 +1,48 @@
 # Fails when an include in src/ points from a lower layer to a higher one. The layers, top to
 # bottom: app, the backends shell/NAME for each NAME of BACKENDS (cmake/VexoBackends.cmake; side
-# by side: none includes another), shell, commands, service, json, platform. A file may include
-# its own layer and those below it; GTK and WebKit headers only inside shell/gtk, Windows and
-# WebView2 headers only inside shell/win and platform/*_windows.cpp.
+# by side: none includes another), each above its own folders, then the neutral shell's life
+# cycle (shell itself) above its concerns access, bridge and page_files, then commands, service,
+# json, platform. A file belongs to the deepest layer whose folder holds it, and may include its
+# own layer and those below it; GTK and WebKit headers only inside shell/gtk, Windows and WebView2
+# headers only inside shell/win and platform/*_windows.cpp.
 # Apart from the layers: webview2-setup, the installers' runtime-setup program, which includes
 # its own files and Windows' headers only, and which no layer includes.
 if(NOT BACKENDS)
   message(FATAL_ERROR "BACKENDS names no backend")
 endif()
+# A backend's own folders, top to bottom: the application and its set-up stay at the top.
+set(folders_of_win web_view window com)
 set(backend_layers "")
+set(layers app)
 foreach(backend IN LISTS BACKENDS)
+  list(APPEND layers "shell/${backend}")
   list(APPEND backend_layers "shell/${backend}")
+  foreach(folder IN LISTS folders_of_${backend})
+    list(APPEND layers "shell/${backend}/${folder}")
+  endforeach()
 endforeach()
-set(layers app ${backend_layers} shell commands service json platform)
+list(APPEND layers shell shell/access shell/bridge shell/page_files commands service json platform)
 set(apart webview2-setup)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
-function(layer_of path out)
+# The deepest of `candidates` whose folder holds `path`, or "".
+function(deepest_of path candidates out)
   set(found "")
-  foreach(layer IN LISTS layers apart)
+  set(found_length 0)
+  foreach(layer IN LISTS ${candidates})
     string(LENGTH "${layer}/" length)
     string(SUBSTRING "${path}" 0 ${length} prefix)
-    if(prefix STREQUAL "${layer}/" AND found STREQUAL "")
+    if(prefix STREQUAL "${layer}/" AND length GREATER found_length)
       set(found "${layer}")
+      set(found_length ${length})
     endif()
   endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(layer_of path out)
+  set(all ${layers} ${apart})
+  deepest_of("${path}" all found)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -37,13 +55,14 @@ foreach(source IN LISTS sources)
   endif()
   list(FIND layers "${from}" from_rank)
   list(FIND apart "${from}" from_apart)
+  deepest_of("${source}" backend_layers from_backend)
   file(STRINGS "${SRC}/${source}" includes REGEX "^#include [\"<]")
   foreach(line IN LISTS includes)
-    if(line MATCHES "^#include [<\"](gtk|gdk|webkit2|jsc|libsoup)/" AND NOT from STREQUAL "shell/gtk")
+    if(line MATCHES "^#include [<\"](gtk|gdk|webkit2|jsc|libsoup)/" AND NOT from_backend STREQUAL "shell/gtk")
       list(APPEND faults "${source}: platform header outside shell/gtk: ${line}")
     endif()
     if(line MATCHES "^#include [<\"]([Ww]indows|WebView2|[a-z]+api|shellapi|shlobj|commctrl|dwmapi|bcrypt)[^/]*\\.h"
-       AND NOT from STREQUAL "shell/win" AND from_apart EQUAL -1 AND NOT source MATCHES "^platform/[a-z_]+_windows\\.cpp$")
+       AND NOT from_backend STREQUAL "shell/win" AND from_apart EQUAL -1 AND NOT source MATCHES "^platform/[a-z_]+_windows\\.cpp$")
       list(APPEND faults "${source}: Windows header outside shell/win and platform/*_windows.cpp: ${line}")
     endif()
     if(NOT line MATCHES "^#include \"([^\"]+)\"")
@@ -67,9 +86,9 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     list(FIND layers "${to}" to_rank)
-    list(FIND backend_layers "${from}" from_backend)
-    list(FIND backend_layers "${to}" to_backend)
-    if(from_backend GREATER -1 AND to_backend GREATER -1 AND NOT from STREQUAL to)
+    deepest_of("${target}" backend_layers to_backend)
+    if(NOT from_backend STREQUAL "" AND NOT to_backend STREQUAL ""
+       AND NOT from_backend STREQUAL to_backend)
       list(APPEND faults "${source} (${from}) includes ${target} (${to}), the other backend")
     endif()
     if(to_rank LESS from_rank)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "awkward_files.hpp"
-#include "shell/asset_table.hpp"
+#include "shell/page_files/asset_table.hpp"
 
 namespace vexo::awkward {
 shell::AssetTable embedded_assets();

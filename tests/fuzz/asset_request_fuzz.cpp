@@ -8,7 +8,7 @@
 
 #include "brotli_helpers.hpp"
 #include "fuzz_checks.hpp"
-#include "shell/asset_request.hpp"
+#include "shell/page_files/asset_request.hpp"
 
 namespace {
 

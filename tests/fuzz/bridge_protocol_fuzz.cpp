@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_checks.hpp"
-#include "shell/bridge_key.hpp"
-#include "shell/bridge_limits.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/key.hpp"
+#include "shell/bridge/limits.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace {
 

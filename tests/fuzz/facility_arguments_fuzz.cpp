@@ -8,8 +8,8 @@
 
 #include "fuzz_checks.hpp"
 #include "json/json_reader.hpp"
-#include "shell/bridge_limits.hpp"
-#include "shell/facility_arguments.hpp"
+#include "shell/access/facility_arguments.hpp"
+#include "shell/bridge/limits.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using vexo::fuzz::require;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_checks.hpp"
-#include "shell/glob.hpp"
-#include "shell/url_scope.hpp"
+#include "shell/access/glob.hpp"
+#include "shell/access/url_scope.hpp"
 
 namespace {
 

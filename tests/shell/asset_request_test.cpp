@@ -1,4 +1,4 @@
-#include "shell/asset_request.hpp"
+#include "shell/page_files/asset_request.hpp"
 
 #include <gtest/gtest.h>
 

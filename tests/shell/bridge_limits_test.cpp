@@ -1,5 +1,5 @@
 // The bounds on page input and how a refusal quotes it.
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/protocol.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "refusal_text.hpp"
-#include "shell/bridge_key.hpp"
+#include "shell/bridge/key.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/bridge_script.hpp"
+#include "shell/bridge/script.hpp"
 
 #include <gtest/gtest.h>
 

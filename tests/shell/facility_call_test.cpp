@@ -1,4 +1,4 @@
-#include "shell/facility_call.hpp"
+#include "shell/access/facility_call.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recording_host.hpp"
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/glob.hpp"
+#include "shell/access/glob.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/navigation_rules.hpp"
+#include "shell/access/navigation_rules.hpp"
 
 #include <gtest/gtest.h>
 

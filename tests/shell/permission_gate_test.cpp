@@ -7,8 +7,8 @@
 #include "commands/command_table.hpp"
 #include "recording_host.hpp"
 #include "service/service_endpoint.hpp"
-#include "shell/permission_gate.hpp"
-#include "shell/permission_table.hpp"
+#include "shell/access/permission_gate.hpp"
+#include "shell/access/permission_table.hpp"
 
 namespace vexo::shell {
 namespace {

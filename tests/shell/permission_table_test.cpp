@@ -1,10 +1,10 @@
-#include "shell/permission_table.hpp"
+#include "shell/access/permission_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/facility_catalogue.hpp"
+#include "shell/access/facility_catalogue.hpp"
 
 namespace vexo::shell {
 namespace {

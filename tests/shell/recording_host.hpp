@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/facility_host.hpp"
+#include "shell/access/facility_host.hpp"
 
 namespace vexo::shell::testing {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace vexo::shell::testing {
 

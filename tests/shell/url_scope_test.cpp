@@ -1,10 +1,10 @@
-#include "shell/url_scope.hpp"
+#include "shell/access/url_scope.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/asset_request.hpp"
 #include "shell/gtk/handles.hpp"
 #include "shell/held_on_main.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/page_files/asset_request.hpp"
 
 namespace vexo::shell::gtk {
 namespace {

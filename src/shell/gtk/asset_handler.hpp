@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/asset_table.hpp"
+#include "shell/page_files/asset_table.hpp"
 
 namespace vexo::shell::gtk {
 

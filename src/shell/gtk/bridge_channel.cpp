@@ -4,13 +4,13 @@
 #include <utility>
 #include <variant>
 
-#include "shell/bridge_key.hpp"
-#include "shell/bridge_limits.hpp"
-#include "shell/bridge_protocol.hpp"
-#include "shell/bridge_script.hpp"
+#include "shell/access/link_interceptor.hpp"
+#include "shell/bridge/key.hpp"
+#include "shell/bridge/limits.hpp"
+#include "shell/bridge/protocol.hpp"
+#include "shell/bridge/script.hpp"
 #include "shell/gtk/handles.hpp"
 #include "shell/gtk/page_text.hpp"
-#include "shell/link_interceptor.hpp"
 #include "shell/main_thread.hpp"
 
 namespace vexo::shell::gtk {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "commands/call.hpp"
-#include "shell/bridge_protocol.hpp"
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace vexo::shell::gtk {
 

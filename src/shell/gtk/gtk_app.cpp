@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/access/permission_gate.hpp"
 #include "shell/backend.hpp"
 #include "shell/gtk/asset_handler.hpp"
 #include "shell/gtk/automation.hpp"
@@ -21,7 +22,6 @@
 #include "shell/gtk/undo_keys.hpp"
 #include "shell/gtk/web_view_settings.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/permission_gate.hpp"
 #include "shell/start_up_failure.hpp"
 #include "vexo/build_config.hpp"
 

@@ -1,6 +1,6 @@
 #include "shell/gtk/navigation_lock.hpp"
 
-#include "shell/navigation_rules.hpp"
+#include "shell/access/navigation_rules.hpp"
 
 namespace vexo::shell::gtk {
 namespace {

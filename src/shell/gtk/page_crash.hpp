@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
 
 namespace vexo::shell::gtk {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/bridge_limits.hpp"
+#include "shell/bridge/limits.hpp"
 
 namespace vexo::shell::gtk {
 

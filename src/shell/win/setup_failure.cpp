@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "shell/start_up_failure.hpp"
-#include "shell/win/runtime_dialog.hpp"
+#include "shell/win/window/runtime_dialog.hpp"
 
 namespace vexo::shell::win {
 

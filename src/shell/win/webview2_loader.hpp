@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "shell/win/handles.hpp"
-#include "shell/win/owned_module.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/owned_module.hpp"
+#include "shell/win/com/webview2.hpp"
 #include "shell/win/setup_failure.hpp"
-#include "shell/win/webview2.hpp"
 
 namespace vexo::shell::win {
 

@@ -7,10 +7,10 @@
 
 #include <utility>
 
+#include "shell/win/com/wide_text.hpp"
 #include "shell/win/reveal_path.hpp"
-#include "shell/win/system_theme.hpp"
-#include "shell/win/wide_text.hpp"
-#include "shell/win/window_metrics.hpp"
+#include "shell/win/window/metrics.hpp"
+#include "shell/win/window/system_theme.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/facility_host.hpp"
+#include "shell/access/facility_host.hpp"
 
 namespace vexo::shell::win {
 

@@ -297,12 +297,14 @@ export class AppSession {
   }
 
   // Clicks the middle of `rect` (from rectOf) with the X pointer, as a person would; `button` is
-  // the X button's number (8 and 9: a mouse's back and forward buttons).
-  async clickAt(rect, button = 1) {
+  // the X button's number (4 and 5: the wheel turned up and down; 8 and 9: a mouse's back and
+  // forward buttons); `hold` a key held down meanwhile, as xdotool spells it ("ctrl").
+  async clickAt(rect, button = 1, { hold } = {}) {
     const x = Math.round(rect.x + rect.width / 2);
     const y = Math.round(rect.y + rect.height / 2);
+    const click = ['click', String(button)];
     await x11('xdotool', ['mousemove', '--window', await this.windowId(), String(x), String(y),
-                          'click', String(button)]);
+                          ...(hold ? ['keydown', hold, ...click, 'keyup', hold] : click)]);
   }
 
   // Ends the WebDriver session; the application closes its window and exits. Returns once the

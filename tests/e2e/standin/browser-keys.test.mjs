@@ -1,6 +1,7 @@
 // The browser's own keys and mouse buttons in the real window, through the X display, while a
-// plan is in flight: none of them may reload or leave the page, print, save, open or close
-// anything. The page is given a second history entry first, as a recovery from a crashed page
+// plan is in flight: none of them may reload or leave the page, zoom it, print, save, open or
+// close anything (the zoom by Ctrl with plus, minus, 0 or the wheel included: the program turns
+// the web view's zoom control off). The page is given a second history entry first, as a recovery from a crashed page
 // process leaves it, so that going back would have somewhere to go. Each key is watched on its
 // own: what it did, if anything, is printed, and the case fails on the first key that did
 // something. The fields keep what was typed and the plan ends in its result.
@@ -21,23 +22,29 @@ const GENERATE = "//button[contains(., '生成吊装方案 PDF')]";
 const NAME = '反应釜吊装 F5';
 const LOAD = '42.5';
 
-// As xdotool spells them; a mouse button as its X number.
+// As xdotool spells them; a mouse button as its X number (4 and 5 turn the wheel), with the key
+// held while it is pressed.
 const KEYS = [
   'F5', 'ctrl+r', 'ctrl+shift+r', 'ctrl+F5', 'alt+Left', 'alt+Right', { button: 8 }, { button: 9 },
   'BackSpace', 'ctrl+p', 'ctrl+f', 'F3', 'F7', 'ctrl+s', 'ctrl+o', 'ctrl+u', 'ctrl+w', 'ctrl+n',
-  'F11', 'F12',
+  'F11', 'F12', 'ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+0', { button: 4, hold: 'ctrl' },
+  { button: 5, hold: 'ctrl' },
 ];
 // The page's name (KeyboardEvent.key) of the last key of a chord where it differs from xdotool's.
-const PAGE_KEY_NAMES = { Left: 'ArrowLeft', Right: 'ArrowRight', BackSpace: 'Backspace' };
-const nameOf = (key) => (typeof key === 'string' ? key : `mouse button ${key.button}`);
+const PAGE_KEY_NAMES = { Left: 'ArrowLeft', Right: 'ArrowRight', BackSpace: 'Backspace', plus: '+',
+  equal: '=', minus: '-' };
+const isWheel = (key) => typeof key !== 'string' && (key.button === 4 || key.button === 5);
+const nameOf = (key) => (typeof key === 'string' ? key
+  : `${key.hold ? `${key.hold}+` : ''}${isWheel(key) ? `wheel ${key.button === 4 ? 'up' : 'down'}` : `mouse button ${key.button}`}`);
 
 // What a key could have changed: the document (a mark set in it is gone after a reload or a
-// history step), its address, the fields, the windows on the screen, the window's size.
+// history step), its address, the fields, the windows on the screen, the window's size in CSS
+// pixels and their ratio to the screen's (both change with the zoom).
 const PAGE_STATE = `
   const field = (id) => document.getElementById(id)?.value ?? null;
   return { marked: window.__keysMark === true, address: location.href, historyLength: history.length,
            name: field('field-project_name'), load: field('field-load_t'),
-           size: [window.innerWidth, window.innerHeight] };`;
+           size: [window.innerWidth, window.innerHeight], zoom: window.devicePixelRatio };`;
 
 // The visible windows, each as its id and name.
 async function visibleWindows() {
@@ -94,6 +101,17 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
     assert.equal(await app.execute('return history.length'), entries + 1);
   });
 
+  test('a step back through the history is refused by the web view itself', skipOn('gtk', 'WebKitGTK takes no step on the mouse\'s buttons and names no step to refuse in its lock'), async () => {
+    // Asked for by a script, so that the page's guard of the mouse's buttons plays no part: the
+    // navigation lock cancels the step, as NavigationStarting names it BACK_OR_FORWARD.
+    await app.execute('window.__stepMark = true; history.back()');
+    await sleep(1500);
+    const state = await app.execute('return [window.__stepMark === true, location.search]');
+    assert.deepEqual(state, [true, '?again'], 'the document and its address stay');
+    const record = await readFile(path.join(scratch, 'record.txt'), 'utf8');
+    assert.match(record, /^navigation cancelled \S+ \(back or forward\)$/m, 'the runtime saw the step and its cancel');
+  });
+
   test('no key acts while a plan is in flight; the fields keep what was typed and the plan ends', async () => {
     await app.type('#field-project_name', NAME);
     await app.type('#field-load_t', LOAD);
@@ -106,7 +124,8 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
       window.__keysHeard = [];
       const heard = (what) => window.__keysHeard.push(what);
       addEventListener('keydown', (e) => heard(e.key), true);
-      addEventListener('mouseup', (e) => heard('button ' + e.button), true);`);
+      addEventListener('mouseup', (e) => heard('button ' + e.button), true);
+      addEventListener('wheel', (e) => heard(e.ctrlKey ? 'ctrl+wheel' : 'wheel'), true);`);
     const before = await app.execute(PAGE_STATE);
     assert.deepEqual([before.name, before.load], [NAME, LOAD]);
     const spot = await app.rectOf('header');
@@ -117,7 +136,7 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
       await app.execute('document.activeElement?.blur()');
       const windowsBefore = await visibleWindows();
       if (typeof key === 'string') await app.keys(key);
-      else await app.clickAt(spot, key.button);
+      else await app.clickAt(spot, key.button, { hold: key.hold });
       await sleep(700);
       const state = await app.execute(PAGE_STATE).catch((error) => ({ lost: error.message }));
       const heard = await app.execute('const h = window.__keysHeard ?? []; window.__keysHeard = []; return h')
@@ -129,6 +148,7 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
         if (!state.marked) effects.push(`a new document (${state.address}, history ${state.historyLength})`);
         if (state.name !== NAME || state.load !== LOAD) effects.push(`fields now "${state.name}", "${state.load}"`);
         if (state.size.join() !== before.size.join()) effects.push(`the page is now ${state.size.join(' x ')}`);
+        if (state.zoom !== before.zoom) effects.push(`the page's pixel ratio is now ${state.zoom}`);
       }
       const opened = windows.filter((id) => !windowsBefore.includes(id));
       // Other windows come and go on their own (tooltips, the toolkit's helpers); Kelvaro's must stay.
@@ -137,9 +157,10 @@ describe('the browser keys leave the form and a plan in flight alone', () => {
       if (closed) effects.push('the Kelvaro window closed');
       console.log(`${nameOf(key)} (the page heard ${heard.join(', ') || 'nothing'}): ${effects.length ? effects.join('; ') : 'nothing'}`);
       if (!effects.length) {
-        // X buttons 8 and 9 reach Chromium's page as its buttons 3 and 4, WebKitGTK's as 0.
+        // X buttons 8 and 9 reach Chromium's page as its buttons 3 and 4, WebKitGTK's as 0; the
+        // wheel turned with Ctrl held as a wheel event with ctrlKey.
         const last = typeof key === 'string' ? key.split('+').pop() : null;
-        const expected = last ? (PAGE_KEY_NAMES[last] ?? last).toLowerCase() : null;
+        const expected = last ? (PAGE_KEY_NAMES[last] ?? last).toLowerCase() : isWheel(key) ? 'ctrl+wheel' : null;
         assert.ok(heard.some((what) => (expected ? what.toLowerCase() === expected : what.startsWith('button '))),
                   `the page heard ${nameOf(key)} (${heard.join(', ')})`);
       }

@@ -1,7 +1,7 @@
 // How a posted call is taken, the same for every backend: refusals answered at once with their
 // reason, commands reached on a later turn, one answer per call on the main thread, answers of a
 // page that has gone dropped, and nothing thrown back into the web view.
-#include "shell/call_intake.hpp"
+#include "shell/bridge/call_intake.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/bridge_script.hpp"
+#include "shell/bridge/script.hpp"
 #include "shell/gtk/bridge_channel.hpp"
 #include "shell/gtk/handles.hpp"
 

@@ -1,11 +1,11 @@
-#include "shell/win/com_handler.hpp"
+#include "shell/win/com/handler.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 
-#include "shell/win/webview2.hpp"
+#include "shell/win/com/webview2.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/win/environment_options.hpp"
+#include "shell/win/web_view/environment_options.hpp"
 
 #include <gtest/gtest.h>
 
-#include "shell/win/com_interfaces.hpp"
-#include "shell/win/profile_folder.hpp"
+#include "shell/win/com/interfaces.hpp"
+#include "shell/win/web_view/profile_folder.hpp"
 
 namespace vexo::shell::win {
 namespace {

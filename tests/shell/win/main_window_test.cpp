@@ -1,6 +1,6 @@
 // The real window on the test's display: its size at the display's DPI, its place, and the least
 // size the window system lets it take.
-#include "shell/win/main_window.hpp"
+#include "shell/win/window/main_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/win/resource_answer.hpp"
+#include "shell/win/web_view/resource_answer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "../brotli_helpers.hpp"
 #include "app_config.hpp"
-#include "shell/win/private_origin.hpp"
+#include "shell/win/web_view/private_origin.hpp"
 
 namespace vexo::shell::win {
 namespace {

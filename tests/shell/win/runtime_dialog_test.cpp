@@ -1,4 +1,4 @@
-#include "shell/win/runtime_dialog.hpp"
+#include "shell/win/window/runtime_dialog.hpp"
 
 #include <gtest/gtest.h>
 

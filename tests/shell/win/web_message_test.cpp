@@ -1,4 +1,4 @@
-#include "shell/win/web_message.hpp"
+#include "shell/win/web_view/web_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "refusal_text.hpp"
-#include "shell/win/bridge_channel.hpp"
+#include "shell/win/web_view/bridge_channel.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/win/wide_text.hpp"
+#include "shell/win/com/wide_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "shell/win/window_metrics.hpp"
+#include "shell/win/window/metrics.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app_config.hpp"
-#include "shell/win/main_window.hpp"
+#include "shell/win/window/main_window.hpp"
 
 namespace vexo::shell::win {
 namespace {

@@ -67,7 +67,9 @@ export class ChromiumProcess {
       // Without it, a window.open made outside a user gesture never reaches the DLL.
       '--disable-popup-blocking',
       '--test-type',
-      '--disable-features=Translate,MediaRouter,OptimizationHints',
+      // No back-forward cache: a step through the history then always requests its document, so
+      // the DLL raises NavigationStarting for it, with its kind, as the runtime does.
+      '--disable-features=Translate,MediaRouter,OptimizationHints,BackForwardCache',
       '--app=data:text/html,',
       // Its windows in device pixels at the web view's scale, as the runtime draws at the
       // controller's: without it a window of the controller's physical size shows the page in

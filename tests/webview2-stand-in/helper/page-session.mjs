@@ -48,7 +48,7 @@ export class PageSession {
   #newWindows = new Map(); // our id -> targetId of the window Chromium opened
   #downloads = new Map(); // our id -> guid
   #windowOpens = []; // Page.windowOpen events not yet matched with their target
-  #browserKeysScript = null; // the document-created script that tells the shim the setting
+  #switchScripts = new Map(); // the shim's switch -> the document-created script that turns it off
   #workers = new Map(); // session id -> the source kind of a shared or service worker's requests
   #listener = ({ method, params, sessionId }) => {
     if (sessionId === undefined) this.#onBrowserEvent(method, params);
@@ -127,6 +127,8 @@ export class PageSession {
         return this.#navigation.onLoadingFailed(params);
       case 'Network.loadingFinished':
         return this.#navigation.onLoadingFinished(params);
+      case 'Page.frameStartedNavigating':
+        return this.#requests.onFrameStartedNavigating(params);
       case 'Page.frameNavigated':
         this.#contexts.onFrameNavigated(params);
         return this.#navigation.onFrameNavigated(params);
@@ -255,7 +257,8 @@ export class PageSession {
       case 'reload':
         return this.#fireAndReport('reload', 'Page.reload');
       case 'browserKeys':
-        return this.#setBrowserKeys(op);
+      case 'zoomControl':
+        return this.#setShimSwitch(op.op, op);
       case 'decide':
         return this.#requests.decide(op);
       case 'post':
@@ -277,18 +280,19 @@ export class PageSession {
     return sent.catch((error) => process.stderr.write(`${what}: ${error.message}\n`));
   }
 
-  // The setting reaches the documents there are now and, through a document-created script after
-  // the shim, every later one; a change replaces that script.
-  async #setBrowserKeys({ enabled }) {
+  // A setting the shim keeps (`name`: browserKeys, zoomControl; on by default) reaches the
+  // documents there are now and, through a document-created script after the shim, every later
+  // one; a change replaces that script.
+  async #setShimSwitch(name, { enabled }) {
     const on = enabled !== false;
-    this.#contexts.callShimEverywhere('browserKeys', on);
-    const previous = this.#browserKeysScript;
-    this.#browserKeysScript = null;
-    if (previous) await this.#fireAndReport('browserKeys', 'Page.removeScriptToEvaluateOnNewDocument', { identifier: previous });
+    this.#contexts.callShimEverywhere(name, on);
+    const previous = this.#switchScripts.get(name);
+    this.#switchScripts.delete(name);
+    if (previous) await this.#fireAndReport(name, 'Page.removeScriptToEvaluateOnNewDocument', { identifier: previous });
     if (on) return;
-    const source = `globalThis[${JSON.stringify(this.#entryKey)}]?.browserKeys(false);`;
+    const source = `globalThis[${JSON.stringify(this.#entryKey)}]?.${name}(false);`;
     const { identifier } = await this.#send('Page.addScriptToEvaluateOnNewDocument', { source });
-    this.#browserKeysScript = identifier;
+    this.#switchScripts.set(name, identifier);
   }
 
   #addScript({ id, source }) {

@@ -32,11 +32,23 @@ export class RequestBroker {
   #nextId = 1;
   #paused = new Map(); // our id -> { fetchId, url, send }
   #contentTypeByUrl = new Map(); // url -> Content-Type of the last body the DLL fulfilled it with
+  #startedKinds = new Map(); // frame id -> the kind of the document navigation it started last
 
   constructor({ send, emit, topFrameId }) {
     this.#send = send;
     this.#emit = emit;
     this.#topFrameId = topFrameId;
+  }
+
+  // Chromium's Page.frameStartedNavigating, before the navigation's document request: its kind
+  // goes with that request, as WebView2's NavigationStarting names it (NavigationKind). A step
+  // within the document requests nothing and raises no NavigationStarting.
+  onFrameStartedNavigating({ frameId, navigationType }) {
+    const kind = {
+      historyDifferentDocument: 'backOrForward', reload: 'reload', reloadBypassingCache: 'reload',
+      differentDocument: 'newDocument',
+    }[navigationType];
+    if (kind) this.#startedKinds.set(frameId, kind);
   }
 
   // `source`: "document" for the page's own requests (its frames and dedicated workers, the main
@@ -45,6 +57,9 @@ export class RequestBroker {
   onRequestPaused({ requestId, request, frameId, resourceType }, { source = 'document', send = this.#send } = {}) {
     const id = this.#nextId++;
     this.#paused.set(id, { fetchId: requestId, url: request.url, send });
+    const navigation = source === 'document' && resourceType === 'Document';
+    const kind = navigation ? (this.#startedKinds.get(frameId) ?? 'newDocument') : undefined;
+    if (navigation) this.#startedKinds.delete(frameId);
     this.#emit({
       ev: 'request',
       request: id,
@@ -53,7 +68,8 @@ export class RequestBroker {
       headers: Object.entries(request.headers ?? {}),
       resourceType,
       frame: frameId === this.#topFrameId ? 'top' : 'child',
-      navigation: source === 'document' && resourceType === 'Document',
+      navigation,
+      ...(kind ? { kind } : {}),
       source,
     });
   }

@@ -84,6 +84,9 @@ function pageShim(bindingName, entryKey) {
       browserKeys(on) {
         browserKeys = on === true;
       },
+      zoomControl(on) {
+        zoomControl = on === true;
+      },
       settle(id, state) {
         const resolve = apply(mapGet, pendingPermissions, [id]);
         if (!resolve) return;
@@ -113,9 +116,19 @@ function pageShim(bindingName, entryKey) {
     if (control) return apply(setHas, controlKeys, [key]);
     return apply(setHas, plainKeys, [key]);
   };
+  // IsZoomControlEnabled, likewise (on by default): off, "the user is not able to zoom using
+  // Ctrl++, Ctrl+-, or Ctrl+mouse wheel" (WebView2.idl), nor back with Ctrl+0. Chromium zooms on
+  // a wheel turned with Ctrl held unless the page cancels it, from a listener that is not passive.
+  let zoomControl = true;
+  const zoomKeys = new Set(['+', '-', '=', '0', '_']);
+  const isZoomKey = (event) =>
+    (event.ctrlKey || event.metaKey) && !event.altKey && apply(setHas, zoomKeys, [apply(toLowerCase, String(event.key), [])]);
   apply(addListener, global, ['keydown', (event) => {
-    if (!browserKeys && isBrowserKey(event)) apply(preventDefault, event, []);
+    if ((!browserKeys && isBrowserKey(event)) || (!zoomControl && isZoomKey(event))) apply(preventDefault, event, []);
   }, true]);
+  apply(addListener, global, ['wheel', (event) => {
+    if (!zoomControl && (event.ctrlKey || event.metaKey)) apply(preventDefault, event, []);
+  }, { capture: true, passive: false }]);
 
   const notAllowed = () => new DOMExceptionCtor('Permission denied', 'NotAllowedError');
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "WebView2.h"
-#include "shell/win/com_handler.hpp"
-#include "shell/win/com_object.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handler.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/object.hpp"
 
 namespace {
 
@@ -391,6 +391,62 @@ TEST(StandInContract, ACancelledNavigationEndsAsCancelledAndNoRequestIsMade) {
   navigate(L"/cancelled.html");
   stand_in->on_starting = nullptr;
   EXPECT_EQ(stand_in->events, (std::vector<std::string>{"starting", "failed"}));
+}
+
+// A step back through the history raises NavigationStarting before its document is requested,
+// and the arguments name its kind (ICoreWebView2NavigationStartingEventArgs3, NavigationKind:
+// "A navigation back or forward to a different entry in the session navigation history, like via
+// ... location.back()"); cancelled, it ends as a failed navigation and requests nothing.
+TEST(StandInContract, AStepBackIsANavigationOfItsKindAndCanBeCancelled) {
+  std::vector<std::string> starts;
+  bool refuse_steps = false;
+  stand_in->on_starting = [&](ICoreWebView2NavigationStartingEventArgs* args) {
+    const auto newer = query<ICoreWebView2NavigationStartingEventArgs3>(
+        ComPtr<ICoreWebView2NavigationStartingEventArgs>::retain(args));
+    COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_RELOAD;
+    CoTaskText uri;
+    args->get_Uri(put(uri));
+    const bool named = newer && SUCCEEDED(newer->get_NavigationKind(&kind));
+    starts.push_back(narrow(view_of(uri)) + " " +
+                     (!named                                                 ? "(no kind)"
+                      : kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD ? "back or forward"
+                      : kind == COREWEBVIEW2_NAVIGATION_KIND_RELOAD          ? "reload"
+                                                                             : "new document"));
+    if (refuse_steps && kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD) {
+      args->put_Cancel(TRUE);
+    }
+  };
+  // The second page steps back as soon as it has loaded.
+  stand_in->on_request = [](ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    CoTaskText uri;
+    args->get_Request(request.put());
+    request->get_Uri(put(uri));
+    const bool steps = narrow(view_of(uri)).ends_with("/steps-back.html");
+    answer(args,
+           page_of(steps ? L"addEventListener('load', () => setTimeout(() => history.back()));"
+                         : L""));
+  };
+  const auto completions = [] {
+    return std::count(stand_in->events.begin(), stand_in->events.end(), "completed");
+  };
+  navigate(L"/first.html");
+  navigate(L"/steps-back.html");
+  ASSERT_TRUE(pump_until([&] { return starts.size() == 3 && completions() == 2; }));
+  EXPECT_EQ(starts, (std::vector<std::string>{"http://stand-in.test/first.html new document",
+                                              "http://stand-in.test/steps-back.html new document",
+                                              "http://stand-in.test/first.html back or forward"}));
+  // Back on the first page; once more, and this time the step back is refused.
+  starts.clear();
+  refuse_steps = true;
+  navigate(L"/steps-back.html");
+  ASSERT_TRUE(
+      pump_until([&] { return starts.size() == 2 && stand_in->events.back() == "failed"; }));
+  EXPECT_EQ(starts.back(), "http://stand-in.test/first.html back or forward");
+  EXPECT_EQ(std::count(stand_in->events.begin(), stand_in->events.end(),
+                       "request http://stand-in.test/first.html"),
+            0);
+  stand_in->on_starting = nullptr;
 }
 
 TEST(StandInContract, ARequestLeftWithoutAResponseGoesOnAndFails) {

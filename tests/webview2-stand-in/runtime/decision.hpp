@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "WebView2.h"
-#include "shell/win/com_object.hpp"
+#include "shell/win/com/object.hpp"
 #include "stubs.hpp"
 #include "ui_bound.hpp"
 

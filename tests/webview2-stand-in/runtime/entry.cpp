@@ -7,6 +7,9 @@
 // "first-controller" fails the first web view only; "slow-controller" makes the web view take
 // seconds; "browser-before-scripts" ends the first web view's browser process while its
 // document-created scripts are being added and hands out their completions after;
+// "browser-after-load" ends the first web view's browser process once its page has loaded and
+// raises the events then on their way (a web message, a document's loading, a navigation, a
+// request) to the ended web view's handlers after the ProcessFailed event;
 // "later-controller" lets every environment after the first fail to make a web view, as
 // "controller" does. The two passing faults hit once in the process: the environment the app makes
 // after one works. VEXO_STAND_IN_INTERFACES=4 makes the web view answer up to ICoreWebView2_4 only,
@@ -22,7 +25,7 @@
 
 #include "environment.hpp"
 #include "json_fields.hpp"
-#include "shell/win/com_interfaces.hpp"
+#include "shell/win/com/interfaces.hpp"
 
 namespace vexo::stand_in {
 namespace {
@@ -128,7 +131,8 @@ HRESULT create_environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHa
                       {.responses = failing == "responses",
                        .first_controller = first && failing == "first-controller",
                        .slow_controller = failing == "slow-controller",
-                       .browser_before_scripts = first && failing == "browser-before-scripts"},
+                       .browser_before_scripts = first && failing == "browser-before-scripts",
+                       .browser_after_load = first && failing == "browser-after-load"},
                       environment_variable(L"VEXO_STAND_IN_INTERFACES") == "4" ? 4 : 22));
   queue->post([held, environment] { held->Invoke(S_OK, environment.get()); });
   return S_OK;

@@ -103,10 +103,11 @@ void Environment::handle(const nlohmann::json& event) {
       finish_creation(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
       return;
     }
-    view_ = ComPtr<WebView>::adopt(new WebView(
-        queue(), std::make_shared<Lifetime>(), link_,
-        {.browser_before_scripts = std::exchange(faults_.browser_before_scripts, false)},
-        newest_interface_));
+    view_ = ComPtr<WebView>::adopt(
+        new WebView(queue(), std::make_shared<Lifetime>(), link_,
+                    {.browser_before_scripts = std::exchange(faults_.browser_before_scripts, false),
+                     .browser_after_load = std::exchange(faults_.browser_after_load, false)},
+                    newest_interface_));
     const auto controller =
         ComPtr<Controller>::adopt(new Controller(queue(), creating_for_, view_, link_));
     finish_creation(S_OK, controller.get());

@@ -23,6 +23,9 @@ class Environment final : public ComObject<StubICoreWebView2Environment>, privat
     // The browser process ends while the web view's document-created scripts are being added,
     // and their completions, already on their way, still come after (WebView::Faults).
     bool browser_before_scripts = false;
+    // The browser process ends once the first page has loaded, and the events already on their
+    // way are raised to the ended web view's handlers after (WebView::Faults).
+    bool browser_after_load = false;
   };
   // `newest_interface`: of its web views (WebView).
   Environment(UiQueue* queue, std::shared_ptr<HelperLink> link, std::shared_ptr<EventRoute> route,

@@ -11,8 +11,8 @@
 
 #include "WebView2.h"
 #include "decision.hpp"
-#include "shell/win/com_object.hpp"
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handles.hpp"
+#include "shell/win/com/object.hpp"
 #include "stubs.hpp"
 #include "text.hpp"
 #include "ui_bound.hpp"
@@ -41,15 +41,43 @@ void* answer_for(Interface* self, REFIID iid, std::initializer_list<const IID*> 
     return E_POINTER;         \
   }
 
-class NavigationStartingArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs>,
-                                     private UiBound {
+// Arguments of an event raised to the handlers of a web view that has ended (a fault): an app
+// that checks which web view is current reads none of them, and a read is written to the record.
+class EndedWatch {
  public:
-  NavigationStartingArgs(UiQueue* queue, std::string uri, std::uint64_t id, bool user_initiated)
-      : UiBound(queue), uri_(std::move(uri)), id_(id), user_initiated_(user_initiated) {}
+  void mark_ended(std::string event) { ended_event_ = std::move(event); }
+
+ protected:
+  void read() const {
+    if (!ended_event_.empty()) {
+      record_line("a handler of an ended web view read its " + ended_event_ + " arguments");
+    }
+  }
+
+ private:
+  std::string ended_event_;
+};
+
+// With `newer` (a runtime of 1.0.1901.177 or later) also ICoreWebView2NavigationStartingEventArgs3,
+// which names the navigation's kind.
+class NavigationStartingArgs final
+    : public ComObject<StubICoreWebView2NavigationStartingEventArgs3>,
+      public EndedWatch,
+      private UiBound {
+ public:
+  NavigationStartingArgs(UiQueue* queue, std::string uri, std::uint64_t id, bool user_initiated,
+                         COREWEBVIEW2_NAVIGATION_KIND kind, bool newer)
+      : UiBound(queue),
+        uri_(std::move(uri)),
+        id_(id),
+        user_initiated_(user_initiated),
+        kind_(kind),
+        newer_(newer) {}
   bool cancelled() const { return cancel_; }
 
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     STAND_IN_GUARD();
+    read();
     return co_task_copy(uri_, uri);
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
@@ -81,16 +109,31 @@ class NavigationStartingArgs final : public ComObject<StubICoreWebView2Navigatio
     *value = id_;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_NavigationKind(COREWEBVIEW2_NAVIGATION_KIND* value) override {
+    STAND_IN_GUARD();
+    STAND_IN_OUT(value);
+    *value = kind_;
+    return S_OK;
+  }
 
  private:
   ~NavigationStartingArgs() override = default;
   void* interface_for(REFIID iid) override {
-    return answer_for<ICoreWebView2NavigationStartingEventArgs>(
-        this, iid, {&IID_ICoreWebView2NavigationStartingEventArgs});
+    if (!newer_ && !IsEqualIID(iid, IID_ICoreWebView2NavigationStartingEventArgs) &&
+        !IsEqualIID(iid, IID_IUnknown)) {
+      return nullptr;
+    }
+    return answer_for<ICoreWebView2NavigationStartingEventArgs3>(
+        this, iid,
+        {&IID_ICoreWebView2NavigationStartingEventArgs,
+         &IID_ICoreWebView2NavigationStartingEventArgs2,
+         &IID_ICoreWebView2NavigationStartingEventArgs3});
   }
   std::string uri_;
   std::uint64_t id_;
   bool user_initiated_;
+  COREWEBVIEW2_NAVIGATION_KIND kind_;
+  bool newer_;
   bool cancel_ = false;
 };
 
@@ -178,6 +221,7 @@ class NavigationCompletedArgs final
 };
 
 class WebMessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs>,
+                             public EndedWatch,
                              private UiBound {
  public:
   WebMessageArgs(UiQueue* queue, std::string source, std::string json,
@@ -188,6 +232,7 @@ class WebMessageArgs final : public ComObject<StubICoreWebView2WebMessageReceive
         text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
     STAND_IN_GUARD();
+    read();
     return co_task_copy(source_, source);
   }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
@@ -197,6 +242,7 @@ class WebMessageArgs final : public ComObject<StubICoreWebView2WebMessageReceive
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
     STAND_IN_GUARD();
     STAND_IN_OUT(text);
+    read();
     if (!text_) {
       *text = nullptr;
       return E_INVALIDARG;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/win/handles.hpp"
+#include "shell/win/com/handles.hpp"
 
 namespace vexo::stand_in {
 

@@ -1,6 +1,7 @@
 // The web view's settings as the app puts them. Each value the app sets is written to the record
 // file (VEXO_STAND_IN_RECORD), so the tests see the settings as the runtime receives them;
-// the web-message switch is honoured, and the browser-keys switch is passed on to the page.
+// the web-message switch is honoured, and the browser-keys and zoom-control switches are passed
+// on to the page.
 #pragma once
 
 #include <functional>
@@ -12,11 +13,14 @@ namespace vexo::stand_in {
 
 class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiBound {
  public:
-  // `browser_keys_changed` hears each value put for AreBrowserAcceleratorKeysEnabled.
+  // `browser_keys_changed` hears each value put for AreBrowserAcceleratorKeysEnabled,
+  // `zoom_control_changed` each one put for IsZoomControlEnabled.
   Settings(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
-           std::function<void(bool)> browser_keys_changed)
+           std::function<void(bool)> browser_keys_changed,
+           std::function<void(bool)> zoom_control_changed)
       : UiBound(queue, std::move(lifetime)),
-        browser_keys_changed_(std::move(browser_keys_changed)) {}
+        browser_keys_changed_(std::move(browser_keys_changed)),
+        zoom_control_changed_(std::move(zoom_control_changed)) {}
   bool web_messages() const { return web_messages_; }
 
 #define STAND_IN_SETTING_WITH(Name, field, then)                              \
@@ -41,7 +45,7 @@ class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiB
   STAND_IN_SETTING(AreDevToolsEnabled, dev_tools_)
   STAND_IN_SETTING(AreDefaultContextMenusEnabled, context_menus_)
   STAND_IN_SETTING(AreHostObjectsAllowed, host_objects_)
-  STAND_IN_SETTING(IsZoomControlEnabled, zoom_control_)
+  STAND_IN_SETTING_WITH(IsZoomControlEnabled, zoom_control_, zoom_control_changed_(zoom_control_))
   STAND_IN_SETTING(IsBuiltInErrorPageEnabled, error_page_)
   STAND_IN_SETTING_WITH(AreBrowserAcceleratorKeysEnabled, accelerator_keys_,
                         browser_keys_changed_(accelerator_keys_))
@@ -54,6 +58,7 @@ class Settings final : public ComObject<StubICoreWebView2Settings5>, private UiB
  private:
   ~Settings() override = default;
   std::function<void(bool)> browser_keys_changed_;
+  std::function<void(bool)> zoom_control_changed_;
   void* interface_for(REFIID iid) override {
     return answer_for<ICoreWebView2Settings5>(
         this, iid,

@@ -71,6 +71,7 @@ HRESULT Response::get_Content(IStream** content) {
 HRESULT ResourceRequestedArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
   STAND_IN_GUARD();
   STAND_IN_OUT(request);
+  read();
   *request = request_.get();
   (*request)->AddRef();
   return S_OK;

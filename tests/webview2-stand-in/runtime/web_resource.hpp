@@ -117,6 +117,7 @@ class Response final : public ComObject<StubICoreWebView2WebResourceResponse>, p
 
 class ResourceRequestedArgs final
     : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs2>,
+      public EndedWatch,
       private UiBound {
  public:
   // `newer`: the second version of the arguments is answered, as by a runtime with

@@ -66,6 +66,29 @@ const char* permission_state_name(COREWEBVIEW2_PERMISSION_STATE state) {
   }
 }
 
+// The kind the helper saw Chromium start the navigation as.
+COREWEBVIEW2_NAVIGATION_KIND navigation_kind_of(const std::string& kind) {
+  if (kind == "backOrForward") {
+    return COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
+  }
+  if (kind == "reload") {
+    return COREWEBVIEW2_NAVIGATION_KIND_RELOAD;
+  }
+  return COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+}
+
+// For the record file.
+const char* kind_name(COREWEBVIEW2_NAVIGATION_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD:
+      return "back or forward";
+    case COREWEBVIEW2_NAVIGATION_KIND_RELOAD:
+      return "reload";
+    default:
+      return "new document";
+  }
+}
+
 // An address the runtime can navigate to: a scheme, then something.
 bool is_absolute_uri(std::wstring_view uri) {
   const auto colon = uri.find(L':');
@@ -87,12 +110,16 @@ WebView::WebView(UiQueue* queue, std::shared_ptr<Lifetime> lifetime,
     : UiBound(queue, lifetime),
       lifetime_(std::move(lifetime)),
       link_(std::move(link)),
-      settings_(ComPtr<Settings>::adopt(
-          new Settings(queue, lifetime_,
-                       [link = link_](bool on) {
-                         // The helper's shim stops the browser's keys in the page.
-                         link->send({{"op", "browserKeys"}, {"enabled", on}});
-                       }))),
+      settings_(ComPtr<Settings>::adopt(new Settings(
+          queue, lifetime_,
+          [link = link_](bool on) {
+            // The helper's shim stops the browser's keys in the page.
+            link->send({{"op", "browserKeys"}, {"enabled", on}});
+          },
+          [link = link_](bool on) {
+            // And the user's zoom by keys and wheel.
+            link->send({{"op", "zoomControl"}, {"enabled", on}});
+          }))),
       faults_(faults),
       newest_interface_(newest_interface) {}
 
@@ -310,9 +337,14 @@ void WebView::on_request(const json& event) {
   auto link = link_;
   if (flag_of(event, "navigation")) {
     const std::uint64_t navigation = ++last_navigation_;
-    const auto args = make_args<NavigationStartingArgs>(queue(), uri, navigation, false);
+    const auto kind = navigation_kind_of(text_of(event, "kind"));
+    const auto args = make_args<NavigationStartingArgs>(queue(), uri, navigation, false, kind,
+                                                        newest_interface_ >= 22);
     (top ? navigation_starting_ : frame_navigation_starting_).raise(self(), args.get());
     if (args->cancelled()) {
+      if (top) {
+        record_line("navigation cancelled " + uri + " (" + kind_name(kind) + ")");
+      }
       send({{"op", "decide"}, {"request", id}, {"action", "fail"}});
       if (top) {
         // Its end is an event of its own, on a later turn.
@@ -368,6 +400,10 @@ void WebView::on_navigation_completed(const json& event) {
     return;
   }
   const bool success = flag_of(event, "success");
+  if (success && std::exchange(faults_.browser_after_load, false)) {
+    after_end_ = true;
+    send({{"op", "crashBrowser"}});
+  }
   complete_navigation(
       *top_navigation_, success,
       success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : error_status_of(text_of(event, "error")));
@@ -429,9 +465,43 @@ void WebView::on_download(const json& event) {
   decision->handlers_returned();
 }
 
+void WebView::raise_after_end() {
+  // Taken before close() lets go of the handlers; raised on a later turn, after ProcessFailed.
+  queue()->post([self_held = ComPtr<WebView>::retain(this), messages = web_message_received_,
+                 loading = content_loading_, navigations = navigation_starting_,
+                 requests = web_resource_requested_, address = source_] {
+    UiQueue* queue = self_held->queue();
+    ICoreWebView2* sender = self_held->self();
+    const auto message = make_args<WebMessageArgs>(queue, address, "\"late\"", "late");
+    message->mark_ended("WebMessageReceived");
+    messages.raise(sender, message.get());
+    loading.raise(sender, make_args<ContentLoadingArgs>(queue, std::uint64_t{0}).get());
+    const auto navigation = make_args<NavigationStartingArgs>(
+        queue, address, std::uint64_t{0}, false, COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT, true);
+    navigation->mark_ended("NavigationStarting");
+    navigations.raise(sender, navigation.get());
+    auto decision = std::make_shared<Decision>();
+    decision->set_finish([] {});  // the ended view's request goes nowhere
+    const auto request = make_args<ResourceRequestedArgs>(
+        queue, ComPtr<Request>::adopt(new Request(queue, address, "GET", {})),
+        COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT, decision, true);
+    request->mark_ended("WebResourceRequested");
+    requests.raise(sender, request.get());
+    decision->handlers_returned();
+    record_line(
+        "raised to an ended web view: WebMessageReceived, ContentLoading, NavigationStarting, "
+        "WebResourceRequested");
+  });
+}
+
 void WebView::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   const auto args = make_args<ProcessFailedArgs>(queue(), kind);
   auto handlers = process_failed_;
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED &&
+      std::exchange(after_end_, false)) {
+    raise_after_end();
+  }
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
     // The web view is closed with its browser; the app must make a new one.
     close();

@@ -27,6 +27,11 @@ class WebView final : public ComObject<StubICoreWebView2_22>, private UiBound {
     // end (the helper kills it) before their completions are handed out; those are handed out
     // after the ProcessFailed event all the same, as completions already queued would be.
     bool browser_before_scripts = false;
+    // Once the first page has loaded, the browser process is made to end; after the
+    // ProcessFailed event, a web message, a document's loading, a navigation and a request of
+    // the page are raised to the handlers the ended web view had, as events already queued
+    // would be. Their arguments record any read (EndedWatch).
+    bool browser_after_load = false;
   };
   // `newest_interface`: 22, or 4 as a runtime older than 1.0.2365.46, which lacks the filter with
   // request source kinds.
@@ -123,6 +128,8 @@ class WebView final : public ComObject<StubICoreWebView2_22>, private UiBound {
   void on_permission(const nlohmann::json& event);
   void on_download(const nlohmann::json& event);
   void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // With browser_after_load: the events on their way, raised to the handlers it had.
+  void raise_after_end();
   void complete_navigation(std::uint64_t id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
 
   std::shared_ptr<Lifetime> lifetime_;
@@ -141,6 +148,7 @@ class WebView final : public ComObject<StubICoreWebView2_22>, private UiBound {
                         std::string>>
       scripts_held_;
   std::vector<ResourceFilter> filters_;
+  bool after_end_ = false;  // browser_after_load ended the browser: its events are still due
 
   EventSource<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   EventSource<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;

@@ -90,6 +90,22 @@ describe('one page through the helper', { timeout: 150_000 }, () => {
     assert.deepEqual(await dll.probe('[window.marker, location.pathname]'), [42, '/index.html']);
   });
 
+  test('a document request carries its navigation\'s kind: a new document, a reload, a step back or forward', async () => {
+    const kindOf = async (start, path) => {
+      const since = dll.mark();
+      start();
+      const request = await dll.next('request', { since, where: (event) => event.navigation && event.frame === 'top' && event.url === ORIGIN + path });
+      await dll.next('navigationCompleted', { since });
+      return request.kind;
+    };
+    await dll.navigate('/index.html');
+    assert.equal(await kindOf(() => dll.send({ op: 'navigate', url: `${ORIGIN}/second.html` }), '/second.html'), 'newDocument');
+    assert.equal(await kindOf(() => dll.send({ op: 'reload' }), '/second.html'), 'reload');
+    assert.equal(await kindOf(() => dll.probe('history.back(), 1'), '/index.html'), 'backOrForward', 'back, with no back-forward cache');
+    assert.equal(await kindOf(() => dll.probe('history.forward(), 1'), '/second.html'), 'backOrForward');
+    assert.equal(await kindOf(() => dll.probe(`location.assign('${ORIGIN}/index.html'), 1`), '/index.html'), 'newDocument');
+  });
+
   test('messages: only from the top document, with its source, and the string when it is one', async () => {
     const since = dll.mark();
     const cases = [
@@ -186,6 +202,40 @@ describe('one page through the helper', { timeout: 150_000 }, () => {
     assert.deepEqual(await cancelled(browserKeys), none(browserKeys), 'on again');
     await dll.navigate('/index.html');
     assert.deepEqual(await cancelled(browserKeys), none(browserKeys), 'on again in the next document');
+  });
+
+  test('zoomControl off: Ctrl with plus, minus, 0 and the wheel are cancelled, here and in later documents', async () => {
+    // [what, modifiers]: a key as KeyboardEvent names it, or 'wheel'; c(trl), s(hift), a(lt).
+    const zooming = [['+', 'c'], ['+', 'cs'], ['=', 'c'], ['-', 'c'], ['0', 'c'], ['wheel', 'c']];
+    const passing = [['wheel', ''], ['+', ''], ['0', ''], ['a', 'c'], ['v', 'c'], ['-', 'ca']];
+    const cancelled = (cases) => dll.probe(`${JSON.stringify(cases)}.map(([what, mods]) => {
+      const init = { ctrlKey: mods.includes('c'), shiftKey: mods.includes('s'), altKey: mods.includes('a'),
+                     bubbles: true, cancelable: true };
+      const event = what === 'wheel' ? new WheelEvent('wheel', { ...init, deltaY: -100 })
+                                     : new KeyboardEvent('keydown', { ...init, key: what });
+      document.body.dispatchEvent(event);
+      return event.defaultPrevented;
+    })`);
+    const all = (cases, value) => cases.map(() => value);
+    const settled = async (cases, expected) => {
+      for (let i = 0; i < 50; i++) {
+        if (JSON.stringify(await cancelled(cases)) === JSON.stringify(expected)) return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    };
+
+    assert.deepEqual(await cancelled(zooming), all(zooming, false), 'on by default: nothing is cancelled');
+    dll.send({ op: 'zoomControl', enabled: false });
+    await settled(zooming, all(zooming, true));
+    assert.deepEqual(await cancelled(zooming), all(zooming, true), 'off: zoom by keys and wheel is cancelled');
+    assert.deepEqual(await cancelled(passing), all(passing, false), 'off: the wheel and other keys pass');
+    await dll.navigate('/index.html');
+    assert.deepEqual(await cancelled(zooming), all(zooming, true), 'off in the next document too');
+    dll.send({ op: 'zoomControl', enabled: true });
+    await settled(zooming, all(zooming, false));
+    assert.deepEqual(await cancelled(zooming), all(zooming, false), 'on again');
+    await dll.navigate('/index.html');
+    assert.deepEqual(await cancelled(zooming), all(zooming, false), 'on again in the next document');
   });
 
   test('a post made after the next document committed reaches it and not the old one', async () => {
