@@ -1,8 +1,11 @@
-// Fails the build early, with a readable message, when the service base is unusable.
+// Fails the build early, with a readable message, when the service base or the version it is
+// handed is unusable.
+import { readClientVersion } from './client-version.mjs';
 import { readServiceBase } from './service-base.mjs';
 
-const result = readServiceBase(process.env);
-if (!result.ok) {
-  console.error(`page build: ${result.error}`);
-  process.exit(1);
+for (const result of [readServiceBase(process.env), readClientVersion(process.env)]) {
+  if (!result.ok) {
+    console.error(`page build: ${result.error}`);
+    process.exit(1);
+  }
 }
