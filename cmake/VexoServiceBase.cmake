@@ -10,7 +10,13 @@ if(VEXO_EXTRA_ROOT_CA AND NOT EXISTS "${VEXO_EXTRA_ROOT_CA}")
     message(FATAL_ERROR "VEXO_EXTRA_ROOT_CA names a missing file: ${VEXO_EXTRA_ROOT_CA}")
   endif()
 endif()
-if(NOT VEXO_DEV_CA AND VEXO_SERVICE_BASE MATCHES "^https://(127\\.|localhost)")
-  message(FATAL_ERROR "A release build must be given the maker's service address: "
-                      "-DVEXO_SERVICE_BASE=https://HOST/api")
+# A release is made for the maker's service; a program for the local plan service is a
+# development build, which trusts the build's own CA.
+if(NOT VEXO_DEV_CA AND VEXO_SERVICE_BASE MATCHES "^https://(127\\.|localhost|\\[::1\\])")
+  message(FATAL_ERROR
+          "${VEXO_SERVICE_BASE} is a loopback address, which a release build refuses: a release "
+          "calls the maker's service (-DVEXO_SERVICE_BASE=https://HOST/api). For the local plan "
+          "service build the dev preset (Linux) or the windows preset (cmake --preset windows && "
+          "cmake --build --preset windows); its installers: "
+          "scripts/package-windows --prebuilt build/windows")
 endif()

@@ -6,6 +6,8 @@ import { readServiceBase } from './scripts/service-base.mjs';
 export default defineConfig((): UserConfig => {
   const base = readServiceBase(process.env);
   if (!base.ok) throw new Error(base.error);
+  const version = readClientVersion(process.env);
+  if (!version.ok) throw new Error(version.error);
   return {
     // Absolute keys ("/assets/index-HASH.js"): the page is served from the root of its private origin.
     base: '/',
@@ -13,7 +15,7 @@ export default defineConfig((): UserConfig => {
     oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
     define: {
       __VEXO_SERVICE_BASE__: JSON.stringify(base.value),
-      __VEXO_CLIENT_VERSION__: JSON.stringify(readClientVersion()),
+      __VEXO_CLIENT_VERSION__: JSON.stringify(version.value),
     },
     build: {
       outDir: 'dist',

@@ -1,8 +1,8 @@
 import { defineConfig } from 'vitest/config';
-import { readClientVersion } from './scripts/client-version.mjs';
+import { TEST_CLIENT_VERSION } from './scripts/client-version.mjs';
 
 export default defineConfig({
-  define: { __VEXO_CLIENT_VERSION__: JSON.stringify(readClientVersion()) },
+  define: { __VEXO_CLIENT_VERSION__: JSON.stringify(TEST_CLIENT_VERSION) },
   test: {
     include: ['src/**/*.test.ts'],
     environment: 'node',

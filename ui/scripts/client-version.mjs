@@ -1,12 +1,15 @@
-// The client's own version, read from the one place it is set: the native project's
-// `project(... VERSION x.y.z ...)` in CMakeLists.txt, which also stamps the executable.
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+// The client's version, handed to the page's build by the native build: the version CMake stamps
+// into the executable (VEXO_VERSION_OVERRIDE included), so the page and the program never differ.
+import { readBuildSetting } from './build-setting.mjs';
 
-const CMAKE_LISTS = fileURLToPath(new URL('../../CMakeLists.txt', import.meta.url));
+const PATTERN = /^\d+\.\d+\.\d+$/;
 
-export function readClientVersion(text = readFileSync(CMAKE_LISTS, 'utf8')) {
-  const match = /^project\([^)]*\bVERSION\s+(\d+\.\d+\.\d+)\b/m.exec(text);
-  if (!match) throw new Error('CMakeLists.txt: no project(... VERSION x.y.z) found');
-  return match[1];
+// What the page tests build with; their cases expect it.
+export const TEST_CLIENT_VERSION = '1.0.0';
+
+export function readClientVersion(env) {
+  return readBuildSetting(env, 'VEXO_CLIENT_VERSION', PATTERN, {
+    example: 'the native build hands over its version, e.g. 1.0.0',
+    expected: 'three numbers, X.Y.Z',
+  });
 }

@@ -4,6 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { TEST_CLIENT_VERSION } from './client-version.mjs';
 import { TEST_SERVICE_BASE, readServiceBase } from './service-base.mjs';
 
 const uiRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -12,7 +13,8 @@ if (!base.ok) {
   console.error(`page tests: ${base.error}`);
   process.exit(1);
 }
-const env = { ...process.env, VEXO_SERVICE_BASE: base.value, PAGE_DIST: 'dist-test' };
+// The cases expect the test version, whatever the environment says.
+const env = { ...process.env, VEXO_SERVICE_BASE: base.value, VEXO_CLIENT_VERSION: TEST_CLIENT_VERSION, PAGE_DIST: 'dist-test' };
 const bin = (name) => join(uiRoot, 'node_modules', '.bin', name);
 const run = (command, args) => spawnSync(command, args, { cwd: uiRoot, env, stdio: 'inherit' }).status ?? 1;
 

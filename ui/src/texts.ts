@@ -1,6 +1,6 @@
 // Every text the user sees, in one place.
 
-// The project's version, fixed by the build (CMakeLists.txt's project version).
+// The client's version, fixed by the build: the native build's own (its override included).
 declare const __VEXO_CLIENT_VERSION__: string;
 const PRODUCT_NAME = 'Kelvaro';
 
