@@ -78,6 +78,21 @@ ExitCode run(int argc, wchar_t** argv) {
   return bring_runtime(options);
 }
 
+// The DLLs that are not KnownDLLs, loaded from System32 at once (the calls into them are
+// delay-loaded, see CMakeLists.txt): a later load by name, ours or a system DLL's own, then
+// finds the module already loaded instead of searching for it.
+bool load_system_dlls() {
+  static constexpr const wchar_t* kNames[] = {L"winhttp.dll", L"wintrust.dll", L"crypt32.dll",
+                                              L"version.dll", L"bcrypt.dll"};
+  for (const wchar_t* name : kNames) {
+    if (LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) == nullptr) {
+      say(L"cannot load %ls from System32 (error %lu)", name, GetLastError());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace vexo::webview2_setup
 
@@ -87,6 +102,9 @@ int wmain(int argc, wchar_t** argv) {
   if (!SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     vexo::webview2_setup::say(L"cannot limit the DLL search to System32 (error %lu)",
                               GetLastError());
+    return static_cast<int>(vexo::webview2_setup::ExitCode::kInstallerFailed);
+  }
+  if (!vexo::webview2_setup::load_system_dlls()) {
     return static_cast<int>(vexo::webview2_setup::ExitCode::kInstallerFailed);
   }
   // A file or drive that cannot be read is a line and an exit code, never a dialog.

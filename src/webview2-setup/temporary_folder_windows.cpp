@@ -30,34 +30,39 @@ unsigned long long ticks_of(const FILETIME& time) {
   return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-// The owner new objects of this process get (for an elevated administrator the Administrators
-// group, for SYSTEM itself): the owner of the folders its own earlier runs made.
-class OwnSid {
+// This account, as the owner of what it made: its user, or the owner its token gives new
+// objects (for an elevated administrator the Administrators group).
+class OwnSids {
  public:
-  OwnSid() {
+  OwnSids() {
     HANDLE token = nullptr;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
       DWORD size = 0;
-      have_ = GetTokenInformation(token, TokenOwner, buffer_, sizeof buffer_, &size) != 0;
+      have_user_ = GetTokenInformation(token, TokenUser, user_, sizeof user_, &size) != 0;
+      have_owner_ = GetTokenInformation(token, TokenOwner, owner_, sizeof owner_, &size) != 0;
       CloseHandle(token);
     }
   }
-  bool owns(const wchar_t* path) const {
+  bool own(const wchar_t* path) const {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!have_ || GetNamedSecurityInfoW(path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
       return false;
     }
     const bool same =
-        owner != nullptr && EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(buffer_)->Owner);
+        owner != nullptr &&
+        ((have_user_ && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user_)->User.Sid)) ||
+         (have_owner_ && EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(owner_)->Owner)));
     LocalFree(descriptor);
     return same;
   }
 
  private:
-  alignas(TOKEN_OWNER) BYTE buffer_[256] = {};
-  bool have_ = false;
+  alignas(TOKEN_USER) BYTE user_[256] = {};
+  alignas(TOKEN_OWNER) BYTE owner_[256] = {};
+  bool have_user_ = false;
+  bool have_owner_ = false;
 };
 
 // The plain files in the folder (a run leaves one), then the folder; nothing below it is
@@ -117,7 +122,7 @@ void remove_leftovers(const wchar_t* root) {
   FILETIME now_time{};
   GetSystemTimeAsFileTime(&now_time);
   const unsigned long long now = ticks_of(now_time);
-  const OwnSid own;
+  const OwnSids own;
   WIN32_FIND_DATAW entry{};
   HANDLE search = FindFirstFileW(pattern, &entry);
   if (search == INVALID_HANDLE_VALUE) {
@@ -130,7 +135,7 @@ void remove_leftovers(const wchar_t* root) {
     wchar_t path[MAX_PATH];
     if (!folder || !is_our_pattern(entry.cFileName) || written > now ||
         now - written < kLeftoverAge100ns ||
-        swprintf(path, MAX_PATH, L"%ls%ls", root, entry.cFileName) < 0 || !own.owns(path)) {
+        swprintf(path, MAX_PATH, L"%ls%ls", root, entry.cFileName) < 0 || !own.own(path)) {
       continue;
     }
     if (remove_folder(path)) {
