@@ -203,6 +203,11 @@ bool download_now(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
     return fail(GetLastError());
   }
   const ProxySource proxy = apply_proxy(session.get(), request.get(), url);
+  if (proxy == ProxySource::kDiscovered) {
+    // Nor does WinHTTP answer such a proxy by itself with this account's logon.
+    DWORD no_logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &no_logon, sizeof no_logon);
+  }
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
   DWORD redirections = kMaxRedirections;
