@@ -41,6 +41,11 @@ bool read_download_address(const wchar_t* url, DownloadAddress& out) {
     return false;
   }
   swprintf(out.path, sizeof out.path / sizeof out.path[0], L"%ls%ls", path[0] ? path : L"/", extra);
+  // The fragment belongs to the page, not the request: WinHTTP would send it escaped.
+  wchar_t* fragment = wcschr(out.path, L'#');
+  if (fragment != nullptr) {
+    *fragment = L'\0';
+  }
   out.port = parts.nPort;
   return true;
 }

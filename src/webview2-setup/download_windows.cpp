@@ -105,10 +105,10 @@ long long announced_length(HINTERNET request) {
   return digits > 0 ? value : -1;
 }
 
-// Sends the request; after a proxy's 407 once more with this account's own credentials
-// (Negotiate or NTLM, as a browser of the domain would). A head that does not come is waited
-// for until the time limit at most.
-bool exchange(HINTERNET request, unsigned long long deadline) {
+// Sends the request; after a 407 of a proxy named in configuration once more with this
+// account's own credentials (Negotiate or NTLM, as a browser of the domain would). A head that
+// does not come is waited for until the time limit at most.
+bool exchange(HINTERNET request, ProxySource proxy, unsigned long long deadline) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     DWORD head_limit = remaining(deadline);
     if (head_limit == 0) {
@@ -125,7 +125,8 @@ bool exchange(HINTERNET request, unsigned long long deadline) {
     DWORD schemes = 0;
     DWORD first = 0;
     DWORD target = 0;
-    if (attempt > 0 || status_of(request) != HTTP_STATUS_PROXY_AUTH_REQ ||
+    if (attempt > 0 || proxy != ProxySource::kConfigured ||
+        status_of(request) != HTTP_STATUS_PROXY_AUTH_REQ ||
         !WinHttpQueryAuthSchemes(request, &schemes, &first, &target)) {
       return true;
     }
@@ -140,7 +141,9 @@ bool exchange(HINTERNET request, unsigned long long deadline) {
   return true;
 }
 
-bool read_body(HINTERNET request, HANDLE sink, std::uint64_t cap, unsigned long long deadline) {
+// `length` is the announced Content-Length, or -1: a body that ends short of it is cut off.
+bool read_body(HINTERNET request, HANDLE sink, std::uint64_t cap, long long length,
+               unsigned long long deadline) {
   BYTE buffer[1 << 16];
   std::uint64_t total = 0;
   for (;;) {
@@ -155,6 +158,10 @@ bool read_body(HINTERNET request, HANDLE sink, std::uint64_t cap, unsigned long 
       return fail_by(deadline);
     }
     if (got == 0) {
+      if (length >= 0 && total != static_cast<std::uint64_t>(length)) {
+        say(L"download failed: the connection closed after %llu of %lld bytes", total, length);
+        return false;
+      }
       say(L"downloaded %llu bytes", total);
       return true;
     }
@@ -195,13 +202,18 @@ bool download_now(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
   if (request.get() == nullptr) {
     return fail(GetLastError());
   }
-  apply_user_proxy(session.get(), request.get(), url);
+  const ProxySource proxy = apply_proxy(session.get(), request.get(), url);
+  if (proxy == ProxySource::kDiscovered) {
+    // Nor does WinHTTP answer such a proxy by itself with this account's logon.
+    DWORD no_logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &no_logon, sizeof no_logon);
+  }
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
   DWORD redirections = kMaxRedirections;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirections,
                    sizeof redirections);
-  if (!exchange(request.get(), deadline)) {
+  if (!exchange(request.get(), proxy, deadline)) {
     return fail_by(deadline);
   }
   const DWORD status = status_of(request.get());
@@ -210,7 +222,10 @@ bool download_now(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
     return false;
   }
   if (status == HTTP_STATUS_PROXY_AUTH_REQ) {
-    say(L"download failed: proxy: HTTP status 407 (the proxy wants a login)");
+    say(proxy == ProxySource::kDiscovered
+            ? L"download failed: proxy: HTTP status 407 (a proxy found by automatic detection "
+              L"wants a login, which it is not given; name the proxy in the settings)"
+            : L"download failed: proxy: HTTP status 407 (the proxy wants a login)");
     return false;
   }
   if (status != HTTP_STATUS_OK) {
@@ -222,7 +237,7 @@ bool download_now(const wchar_t* url, HANDLE sink, std::uint64_t cap) {
     say(L"download failed: size cap (%lld bytes announced, at most %llu MiB)", length, cap >> 20);
     return false;
   }
-  return read_body(request.get(), sink, cap, deadline);
+  return read_body(request.get(), sink, cap, length, deadline);
 }
 
 struct DownloadJob {

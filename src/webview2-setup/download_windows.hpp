@@ -1,6 +1,6 @@
-// The download with WinHTTP: the system's proxy settings (those of the user's browser, found
-// automatically where they say so), redirections followed (at most a few, never from https to
-// http), at most `cap` bytes, and a time limit for the whole of it.
+// The download with WinHTTP: the system's proxy settings (proxy_settings_windows.hpp),
+// redirections followed (at most a few, never from https to http), at most `cap` bytes, and a
+// time limit for the whole of it.
 #pragma once
 
 #include <windows.h>

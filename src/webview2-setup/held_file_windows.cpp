@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "report_windows.hpp"
+#include "temporary_folder_windows.hpp"
 
 namespace vexo::webview2_setup {
 namespace {
@@ -58,17 +59,19 @@ HeldFile::~HeldFile() {
 
 bool HeldFile::create(const wchar_t* name) {
   wchar_t temporary[MAX_PATH];
-  const DWORD length = GetTempPathW(MAX_PATH, temporary);
-  if (length == 0 || length + 40 + wcslen(name) >= MAX_PATH) {
+  if (!temporary_root(temporary) || wcslen(temporary) + 48 + wcslen(name) >= MAX_PATH) {
     say(L"no temporary folder to download into (error %lu)", GetLastError());
     return false;
   }
+  remove_leftovers(temporary);
   // A name already there (taken by anyone) is never used: the folder must be new.
-  const unsigned long long start = GetTickCount64();
-  for (unsigned attempt = 0; attempt < 16 && folder_[0] == L'\0'; ++attempt) {
+  for (unsigned attempt = 0; attempt < 4 && folder_[0] == L'\0'; ++attempt) {
+    wchar_t random_name[48];
+    if (!random_folder_name(random_name)) {
+      return false;
+    }
     wchar_t folder[MAX_PATH];
-    swprintf(folder, MAX_PATH, L"%lswebview2-setup-%lu-%llx-%u", temporary, GetCurrentProcessId(),
-             start, attempt);
+    swprintf(folder, MAX_PATH, L"%ls%ls", temporary, random_name);
     if (make_private_folder(folder)) {
       wcscpy(folder_, folder);
     }

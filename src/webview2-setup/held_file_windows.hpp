@@ -1,5 +1,6 @@
-// The installer's file in a folder of its own, made new under the temporary folder with access
-// for this account, SYSTEM and the administrators only. The file is created there (CREATE_NEW,
+// The installer's file in a folder of its own, made new under the temporary folder (see
+// temporary_folder_windows.hpp) with access for this account, SYSTEM and the administrators
+// only. The file is created there (CREATE_NEW,
 // shared with nobody) and written; then it is opened again for reading with write and delete
 // sharing denied, and held so from the check until it has run: nothing can change, replace or
 // rename it in between. The file and the folder go when this does.
@@ -26,6 +27,7 @@ class HeldFile {
   bool hold();
   HANDLE held() const { return held_; }
   const wchar_t* path() const { return path_; }
+  const wchar_t* folder() const { return folder_; }
 
  private:
   wchar_t folder_[MAX_PATH] = {};

@@ -10,7 +10,18 @@
 
 namespace vexo::webview2_setup {
 
-ExitCode run_installer(const wchar_t* path, bool machine_only) {
+namespace {
+
+// Errors that pass: a virus scanner still reading the new file (sharing violation, access
+// denied), or a start that the system could not finish this once (error 1359).
+bool may_pass(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED || error == ERROR_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+ExitCode run_installer(const wchar_t* path, const wchar_t* folder, bool machine_only) {
   constexpr const wchar_t* kArguments = L"/silent /install";
   wchar_t command_line[MAX_PATH + 32];
   swprintf(command_line, MAX_PATH + 32, L"\"%ls\" %ls", path, kArguments);
@@ -18,10 +29,20 @@ ExitCode run_installer(const wchar_t* path, bool machine_only) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    say(L"the installer cannot be started (error %lu)", GetLastError());
-    return ExitCode::kInstallerFailed;
+  // Started in its own private folder: whatever it loads from its current folder is ours.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(path, command_line, nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                       &process)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (!may_pass(error) || attempt >= kStartAttempts) {
+      say(L"the installer cannot be started (error %lu)", error);
+      return ExitCode::kInstallerFailed;
+    }
+    say(L"the installer cannot be started (error %lu); trying again in %lu ms", error,
+        kStartRetryMs * attempt);
+    Sleep(kStartRetryMs * attempt);
   }
   CloseHandle(process.hThread);
   const DWORD waited = WaitForSingleObject(process.hProcess, kInstallerTimeLimitMs);

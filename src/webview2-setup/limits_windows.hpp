@@ -24,5 +24,8 @@ inline constexpr unsigned long kDownloadTimeLimitMs = 5ul * 60 * 1000;
 inline constexpr unsigned long kRegistrationWaitMs = 60ul * 1000;
 #endif
 inline constexpr unsigned long kRegistrationPollMs = 250;
+// A start that fails for a moment: tried 5 times, 0.5 s longer apart each time (5 s in all).
+inline constexpr int kStartAttempts = 5;
+inline constexpr unsigned long kStartRetryMs = 500;
 
 }  // namespace vexo::webview2_setup

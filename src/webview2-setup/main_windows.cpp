@@ -8,6 +8,7 @@
 #include "download_windows.hpp"
 #include "exit_code_windows.hpp"
 #include "held_file_windows.hpp"
+#include "installer_identity_windows.hpp"
 #include "installer_run_windows.hpp"
 #include "limits_windows.hpp"
 #include "options_windows.hpp"
@@ -23,7 +24,9 @@ ExitCode verify_only(const wchar_t* path) {
   if (file == INVALID_HANDLE_VALUE) {
     return ExitCode::kCarriedFileUnusable;
   }
-  const bool accepted = is_microsofts(file, path);
+  // Both checks run, so that IT sees the description of a file whatever its signature.
+  const bool signed_by_microsoft = is_microsofts(file, path);
+  const bool accepted = is_an_installer_of_microsofts(file, path) && signed_by_microsoft;
   CloseHandle(file);
   return accepted ? ExitCode::kReady : ExitCode::kNotMicrosoft;
 }
@@ -47,10 +50,11 @@ ExitCode bring_runtime(const Options& options) {
   if (!got || !installer.hold()) {
     return no_file;
   }
-  if (!is_microsofts(installer.held(), installer.path())) {
+  if (!is_microsofts(installer.held(), installer.path()) ||
+      !is_an_installer_of_microsofts(installer.held(), installer.path())) {
     return ExitCode::kNotMicrosoft;
   }
-  return run_installer(installer.path(), options.machine_only);
+  return run_installer(installer.path(), installer.folder(), options.machine_only);
 }
 
 ExitCode run(int argc, wchar_t** argv) {
@@ -74,10 +78,35 @@ ExitCode run(int argc, wchar_t** argv) {
   return bring_runtime(options);
 }
 
+// The DLLs that are not KnownDLLs, loaded from System32 at once (the calls into them are
+// delay-loaded, see CMakeLists.txt): a later load by name, ours or a system DLL's own, then
+// finds the module already loaded instead of searching for it.
+bool load_system_dlls() {
+  static constexpr const wchar_t* kNames[] = {L"winhttp.dll", L"wintrust.dll", L"crypt32.dll",
+                                              L"version.dll", L"bcrypt.dll"};
+  for (const wchar_t* name : kNames) {
+    if (LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) == nullptr) {
+      say(L"cannot load %ls from System32 (error %lu)", name, GetLastError());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace vexo::webview2_setup
 
 int wmain(int argc, wchar_t** argv) {
+  // Before anything can load a DLL: only from System32, never from the program's own folder
+  // (the MSI runs it as SYSTEM from wherever Windows Installer put it) nor the current one.
+  if (!SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    vexo::webview2_setup::say(L"cannot limit the DLL search to System32 (error %lu)",
+                              GetLastError());
+    return static_cast<int>(vexo::webview2_setup::ExitCode::kInstallerFailed);
+  }
+  if (!vexo::webview2_setup::load_system_dlls()) {
+    return static_cast<int>(vexo::webview2_setup::ExitCode::kInstallerFailed);
+  }
   // A file or drive that cannot be read is a line and an exit code, never a dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   return static_cast<int>(vexo::webview2_setup::run(argc, argv));

@@ -10,6 +10,8 @@
 //   VEXO_FAKE_BOOTSTRAPPER_PROBE     a file into which it writes whether its own file could be
 //                                    opened for writing and renamed while it runs: two lines,
 //                                    "write: refused" or "write: allowed", "rename: …" alike
+//   VEXO_FAKE_BOOTSTRAPPER_FOLDERS   a file into which it writes two lines: its current folder
+//                                    and the folder it was started from
 #include <windows.h>
 
 #include <cstdio>
@@ -85,6 +87,36 @@ void probe_own_file() {
   }
 }
 
+// Where it was started: the one who ran it chooses the current folder.
+void record_folders() {
+  wchar_t file[1024];
+  if (!read_variable(L"VEXO_FAKE_BOOTSTRAPPER_FOLDERS", file)) {
+    return;
+  }
+  wchar_t current[MAX_PATH] = {};
+  wchar_t self[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  wchar_t* name = wcsrchr(self, L'\\');
+  if (name != nullptr) {
+    *name = L'\0';
+  }
+  wchar_t text[2 * MAX_PATH + 4];
+  swprintf(text, 2 * MAX_PATH + 4, L"%ls\n%ls\n", current, self);
+  char bytes[4 * MAX_PATH + 8];
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+  HANDLE out =
+      CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out != INVALID_HANDLE_VALUE && length > 1) {
+    DWORD written = 0;
+    WriteFile(out, bytes, static_cast<DWORD>(length - 1), &written, nullptr);
+  }
+  if (out != INVALID_HANDLE_VALUE) {
+    CloseHandle(out);
+  }
+}
+
 bool register_runtime() {
   wchar_t where[1024] = L"hklm";
   read_variable(L"VEXO_FAKE_BOOTSTRAPPER_REGISTER", where);
@@ -113,6 +145,7 @@ bool register_runtime() {
 int wmain(int argc, wchar_t** argv) {
   record(argc, argv);
   probe_own_file();
+  record_folders();
   if (!register_runtime()) {
     return 1;
   }
