@@ -9,7 +9,7 @@
 //   fresh  every run in a new copy of TEMPLATE_PREFIX, with no wineserver running: what a first
 //          start of the program on that system costs, wine's own start included
 import { execFileSync, spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { closeSync, cpSync, existsSync, mkdirSync, openSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 
@@ -104,9 +104,13 @@ async function oneRun(program) {
     cpSync(template, prefix, { recursive: true, verbatimSymlinks: true });
     env.WINEPREFIX = prefix;
   }
+  const helperLog = path.join(workDir, `helper-${runNumber}.err`);
+  const appLog = path.join(workDir, `program-${runNumber}.err`);
+  const helperErr = openSync(helperLog, 'w');
   const helper = spawn(process.execPath, [helperScript, '--artifacts', path.join(workDir, `helper-${runNumber}`)], {
-    stdio: ['ignore', 'pipe', 'ignore'],
+    stdio: ['ignore', 'pipe', helperErr],
   });
+  closeSync(helperErr);
   const address = await lineOf(helper, /^helper (\S+)$/, 30_000);
   let ms = null;
   if (address) {
@@ -114,7 +118,9 @@ async function oneRun(program) {
     env.VEXO_WEBVIEW2_STAND_IN = address[1];
     const messageSeen = lineOf(helper, /^message$/, START_LIMIT_MS);
     const started = performance.now();
-    const app = spawn('wine', [program.exe], { cwd: path.dirname(program.exe), env, stdio: 'ignore' });
+    const appErr = openSync(appLog, 'w');
+    const app = spawn('wine', [program.exe], { cwd: path.dirname(program.exe), env, stdio: ['ignore', 'ignore', appErr] });
+    closeSync(appErr);
     if (await messageSeen) ms = performance.now() - started;
     await stop(app);
   }
@@ -128,7 +134,14 @@ async function oneRun(program) {
     }
     rmSync(prefix, { recursive: true, force: true });
   }
-  rmSync(path.join(workDir, `helper-${runNumber}`), { recursive: true, force: true });
+  if (ms === null) {
+    // What the program and the helper said, for the failure in the table.
+    const tail = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : '').trim().split('\n').slice(-5).join('\n  ');
+    console.error(`bench: ${program.name}: no first web message (run ${runNumber})\n  ${tail(appLog)}\n  ${tail(helperLog)}`);
+  }
+  for (const file of [helperLog, appLog, path.join(workDir, `helper-${runNumber}`)]) {
+    rmSync(file, { recursive: true, force: true });
+  }
   await sleep(SETTLE_MS);
   return ms;
 }
