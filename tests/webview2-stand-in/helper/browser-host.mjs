@@ -18,6 +18,7 @@ export class BrowserHost {
   #opsDone = Promise.resolve();
   #browserExited = false; // Chromium ended under an open page: the environment is gone with it
   #scale = 1; // of the Chromium started next
+  #messageAnnounced = false;
 
   constructor(options, print) {
     this.#options = options;
@@ -98,7 +99,7 @@ export class BrowserHost {
         embedding:
           !this.#options.headless && Number.isInteger(xid) && xid > 0 ? new X11Embedding(xid, chromium.pid) : null,
         downloadPath: join(chromium.profileDir, 'downloads'),
-        emit: (event) => this.#emit(event),
+        emit: (event) => this.#emitFromPage(event),
         onLoaded: (url) => this.#print(`loaded ${url}`),
       });
       this.#emit({ ev: 'opened', browserVersion: chromium.browserVersion });
@@ -106,6 +107,16 @@ export class BrowserHost {
       process.stderr.write(`open: ${error.message}\n`);
       this.#emit({ ev: 'opened', error: error.message });
     }
+  }
+
+  // The page's first web message is announced before it goes to the DLL: the start benchmark
+  // times every program to this same moment.
+  #emitFromPage(event) {
+    if (event.ev === 'message' && !this.#messageAnnounced) {
+      this.#messageAnnounced = true;
+      this.#print('message');
+    }
+    this.#emit(event);
   }
 
   async #close() {

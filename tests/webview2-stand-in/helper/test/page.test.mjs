@@ -125,6 +125,8 @@ describe('one page through the helper', { timeout: 150_000 }, () => {
     );
     assert.ok(messages.every((message) => message.source === `${ORIGIN}/index.html`));
     assert.ok(!dll.events.items.some((event) => event.ev === 'message' && event.json.includes('from-frame')));
+    // The first web message is announced once (the start benchmark's mark), however many follow.
+    assert.deepEqual(helper.stdout.items.filter((line) => line.startsWith('message')), ['message']);
     const refused = await dll.probe(`[undefined, () => 1, 10n, (() => { const o = {}; o.o = o; return o; })()].map((value) => {
       try { chrome.webview.postMessage(value); return 'sent'; } catch (error) { return error.name; }
     })`);
