@@ -170,11 +170,11 @@ static GtkWidget* make_view(WebKitUserContentManager* content, gboolean with_cli
 
 int main(int argc, char** argv) {
   gboolean floor = argc == 3 && strcmp(argv[1], "--floor") == 0;
-  gboolean with_client_settings =
-      floor || (argc == 3 && strcmp(argv[1], "--client-settings") == 0);
+  gboolean with_client_settings = floor || (argc == 3 && strcmp(argv[1], "--client-settings") == 0);
   if (argc != 2 && !with_client_settings) {
-    fprintf(stderr, "usage: bench-bare-window [--client-settings] HTML_FILE\n"
-                    "       bench-bare-window --floor FOLDER\n");
+    fprintf(stderr,
+            "usage: bench-bare-window [--client-settings] HTML_FILE\n"
+            "       bench-bare-window --floor FOLDER\n");
     return 2;
   }
   const char* page = argv[argc - 1];

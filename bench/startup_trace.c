@@ -29,10 +29,10 @@ static void trace(const char* step, const char* detail) {
 
 /* Declares `real`, the wrapped function as the next library defines it, looked up on the first
  * call only. POSIX lets dlsym's result become a function pointer this way. */
-#define NEXT(name)                                  \
-  static __typeof__(&name) real;                    \
-  if (real == NULL) {                               \
-    *(void**)(&real) = dlsym(RTLD_NEXT, #name);     \
+#define NEXT(name)                              \
+  static __typeof__(&name) real;                \
+  if (real == NULL) {                           \
+    *(void**)(&real) = dlsym(RTLD_NEXT, #name); \
   }
 
 /* Only the traced program: the web view's helper processes, D-Bus and the accessibility bus it

@@ -66,7 +66,8 @@ struct Element {
 std::optional<Element> read_element(const unsigned char* at, const unsigned char* end) {
   Element element{.start = at};
   long length = 0;
-  const int info = ASN1_get_object(&at, &length, &element.tag, &element.tag_class, end - at);
+  const int info =
+      ASN1_get_object(&at, &length, &element.tag, &element.tag_class, static_cast<long>(end - at));
   // 0x80: malformed or longer than what is left; 0x21: an indefinite length, which DER forbids.
   if ((info & 0x80) != 0 || info == 0x21) {
     ERR_clear_error();
