@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -41,7 +41,11 @@ class NetworkLoop {
   }
 
   // Waits until the thread has loaded and set up libcurl; false if it could not.
-  bool ready() const { return ready_.get(); }
+  bool ready() const {
+    std::unique_lock lock(ready_mutex_);
+    ready_changed_.wait(lock, [this] { return set_up_.has_value(); });
+    return *set_up_;
+  }
 
   bool submit(std::unique_ptr<Transfer>& transfer) {
     if (!ready()) {
@@ -67,7 +71,7 @@ class NetworkLoop {
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::exception&) {
-      started_.set_value(false);
+      mark_ready(false);
     }
   }
 
@@ -83,6 +87,14 @@ class NetworkLoop {
     return multi_ != nullptr &&
            curl_->curl_multi_setopt(multi_, CURLMOPT_PIPELINING,
                                     static_cast<long>(CURLPIPE_NOTHING)) == CURLM_OK;
+  }
+
+  void mark_ready(bool set) {
+    {
+      std::lock_guard lock(ready_mutex_);
+      set_up_ = set;
+    }
+    ready_changed_.notify_all();
   }
 
   void stop() {
@@ -104,7 +116,7 @@ class NetworkLoop {
   void run() {
     platform::name_this_thread("vexo-network");
     const bool set = set_up();
-    started_.set_value(set);
+    mark_ready(set);
     if (!set) {
       return;
     }
@@ -245,9 +257,10 @@ class NetworkLoop {
     waiting_.clear();
   }
 
-  std::promise<bool> started_;
-  std::shared_future<bool> ready_ = started_.get_future().share();
-  const CurlLibrary* curl_ = nullptr;  // set by the thread before ready_
+  mutable std::mutex ready_mutex_;  // guards set_up_
+  mutable std::condition_variable ready_changed_;
+  std::optional<bool> set_up_;         // whether libcurl is set up, once the thread has tried
+  const CurlLibrary* curl_ = nullptr;  // set by the thread before set_up_
   CURLM* multi_ = nullptr;
   std::thread thread_;
 

@@ -18,36 +18,41 @@ namespace vexo {
 class RootIndex {
  public:
   struct Root {
-    std::string_view der;      // the whole certificate
-    std::string_view subject;  // its subject name, within `der`
+    std::string_view der;       // the whole certificate
+    std::string_view subject;   // its subject name, within `der`
+    X509_NAME* name = nullptr;  // the subject decoded, once a chain has asked (null if unreadable)
   };
 
   explicit RootIndex(std::string der) : der_(std::move(der)) {}
+  ~RootIndex() {
+    for (const Root& root : roots_) {
+      X509_NAME_free(root.name);
+    }
+  }
+  RootIndex(const RootIndex&) = delete;
+  RootIndex& operator=(const RootIndex&) = delete;
 
   std::string_view der() const { return der_; }
-  const std::vector<Root>& roots() const { return roots_; }
   void set_roots(std::vector<Root> roots) { roots_ = std::move(roots); }
+  const std::vector<Root>& roots() const { return roots_; }
 
-  // The subjects decoded, in the order of roots(); one that cannot be read is null. Decoded once,
-  // by the first chain that asks, so that names compare as OpenSSL compares them (canonical
-  // form: case and inner white space do not count).
-  const std::vector<Owned<X509_NAME, X509_NAME_free>>& subjects() const {
+  // The roots with their subjects decoded, once, by the first chain that asks, so that names
+  // compare as OpenSSL compares them (canonical form: case and inner white space do not count).
+  const std::vector<Root>& decoded_roots() const {
     std::call_once(decoded_, [this] {
-      subjects_.reserve(roots_.size());
-      for (const Root& root : roots_) {
+      for (Root& root : roots_) {
         auto at = reinterpret_cast<const unsigned char*>(root.subject.data());
-        subjects_.emplace_back(d2i_X509_NAME(nullptr, &at, static_cast<long>(root.subject.size())));
+        root.name = d2i_X509_NAME(nullptr, &at, static_cast<long>(root.subject.size()));
       }
       ERR_clear_error();
     });
-    return subjects_;
+    return roots_;
   }
 
  private:
   std::string der_;  // the roots' views point into it
-  std::vector<Root> roots_;
+  mutable std::vector<Root> roots_;
   mutable std::once_flag decoded_;
-  mutable std::vector<Owned<X509_NAME, X509_NAME_free>> subjects_;
 };
 
 namespace {
@@ -122,11 +127,10 @@ int find_by_subject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME*
   if (type != X509_LU_X509 || index == nullptr || store == nullptr) {
     return 0;
   }
-  const auto& subjects = index->subjects();
   bool added = false;
-  for (std::size_t i = 0; i < subjects.size(); ++i) {
-    if (subjects[i] && X509_NAME_cmp(subjects[i].get(), name) == 0) {
-      const CertificatePtr certificate = decode(index->roots()[i]);
+  for (const RootIndex::Root& root : index->decoded_roots()) {
+    if (root.name != nullptr && X509_NAME_cmp(root.name, name) == 0) {
+      const CertificatePtr certificate = decode(root);
       added = (certificate && X509_STORE_add_cert(store, certificate.get()) == 1) || added;
     }
   }
@@ -159,8 +163,12 @@ X509_LOOKUP_METHOD* root_lookup_method() {
 
 }  // namespace
 
-std::shared_ptr<const RootIndex> index_roots(std::string der) {
-  auto index = std::make_shared<RootIndex>(std::move(der));
+void release_root_index(const RootIndex* index) {
+  delete index;
+}
+
+RootIndexPtr index_roots(std::string der) {
+  auto index = std::make_unique<RootIndex>(std::move(der));
   std::vector<RootIndex::Root> roots;
   auto at = reinterpret_cast<const unsigned char*>(index->der().data());
   const auto* const end = at + index->der().size();
@@ -177,7 +185,7 @@ std::shared_ptr<const RootIndex> index_roots(std::string der) {
     return nullptr;
   }
   index->set_roots(std::move(roots));
-  return index;
+  return RootIndexPtr(index.release());
 }
 
 std::size_t root_count(const RootIndex& index) {

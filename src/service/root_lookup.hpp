@@ -7,16 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/owned.hpp"
+
 typedef struct x509_store_st X509_STORE;
 
 namespace vexo {
 
 class RootIndex;
+void release_root_index(const RootIndex* index);
+using RootIndexPtr = Owned<const RootIndex, release_root_index>;
 
 // The certificates of `der` (DER forms one after the other) with where each one's subject is;
 // null when `der` is not such a sequence. Only the outer structure is read: no certificate is
 // decoded here.
-std::shared_ptr<const RootIndex> index_roots(std::string der);
+RootIndexPtr index_roots(std::string der);
 
 // How many certificates the index holds.
 std::size_t root_count(const RootIndex& index);

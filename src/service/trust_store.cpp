@@ -84,18 +84,19 @@ bool add_all_of(X509_STORE* store, X509_STORE* from) {
 
 // The built-in roots are decompressed and their outline read when the first call needs them,
 // but a root is decoded only once a chain names it (root_lookup.hpp).
-std::shared_ptr<const RootIndex> builtin_index() {
-  static const std::shared_ptr<const RootIndex> index = [] {
+const RootIndex* builtin_index() {
+  // Kept for the whole process, as the store that looks roots up in it.
+  static const RootIndex* const index = [] {
     std::optional<std::string> der = builtin_roots_der();
-    return der ? index_roots(std::move(*der)) : nullptr;
+    return der ? index_roots(std::move(*der)).release() : nullptr;
   }();
   return index;
 }
 
 }  // namespace
 
-TrustStore::TrustStore(std::function<X509_STORE*()> build, std::function<const RootIndex*()> roots)
-    : build_(std::move(build)), roots_(std::move(roots)) {}
+TrustStore::TrustStore(std::function<X509_STORE*()> build, const RootIndex* (*roots)())
+    : build_(std::move(build)), roots_(roots) {}
 
 TrustStore::~TrustStore() {
   if (store_ != nullptr) {
@@ -116,7 +117,7 @@ std::size_t TrustStore::size() const {
   if (store == nullptr) {
     return 0;
   }
-  if (roots_) {
+  if (roots_ != nullptr) {
     return root_count(*roots_());
   }
   std::size_t count = 0;
@@ -134,20 +135,20 @@ bool TrustStore::add_all_to(X509_STORE* store) const {
   if (own == nullptr) {
     return false;
   }
-  return roots_ ? add_every_root(store, *roots_()) : add_all_of(store, own);
+  return roots_ != nullptr ? add_every_root(store, *roots_()) : add_all_of(store, own);
 }
 
 std::shared_ptr<const TrustStore> TrustStore::builtin() {
   static const std::shared_ptr<const TrustStore> store(new TrustStore(
       [] {
-        const std::shared_ptr<const RootIndex> index = builtin_index();
+        const RootIndex* index = builtin_index();
         StorePtr made = new_store();
-        if (!index || !made || !look_up_roots_in(made.get(), *index)) {
+        if (index == nullptr || !made || !look_up_roots_in(made.get(), *index)) {
           return static_cast<X509_STORE*>(nullptr);
         }
         return made.release();
       },
-      [] { return builtin_index().get(); }));
+      &builtin_index));
   return store;
 }
 

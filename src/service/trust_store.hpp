@@ -50,14 +50,13 @@ class TrustStore {
  private:
   // `roots`, when given, is the index of every certificate trusted, of which the store holds
   // only those decoded so far.
-  explicit TrustStore(std::function<X509_STORE*()> build,
-                      std::function<const RootIndex*()> roots = nullptr);
+  explicit TrustStore(std::function<X509_STORE*()> build, const RootIndex* (*roots)() = nullptr);
 
   // Every certificate trusted, added to `store`; false if one cannot be read.
   bool add_all_to(X509_STORE* store) const;
 
   mutable std::function<X509_STORE*()> build_;
-  std::function<const RootIndex*()> roots_;
+  const RootIndex* (*roots_)() = nullptr;
   mutable std::once_flag built_;
   mutable X509_STORE* store_ = nullptr;
 };

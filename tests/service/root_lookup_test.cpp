@@ -96,7 +96,7 @@ class RootLookup : public ::testing::Test {
   }
 
   std::string der_;
-  std::shared_ptr<const RootIndex> index_;
+  RootIndexPtr index_;
   std::shared_ptr<const TrustStore> eager_;  // every root parsed up front
 };
 
