@@ -130,3 +130,17 @@ int connect(int fd, __CONST_SOCKADDR_ARG address, socklen_t length) {
   NEXT(connect);
   return real(fd, address, length);
 }
+
+/* The client's network library, loaded at run time by its network thread. */
+void* dlopen(const char* file, int mode) {
+  NEXT(dlopen);
+  const int network_library = file != NULL && strstr(file, "libcurl") != NULL;
+  if (network_library) {
+    trace("network-library-load", "start");
+  }
+  void* handle = real(file, mode);
+  if (network_library) {
+    trace("network-library-load", "end");
+  }
+  return handle;
+}
