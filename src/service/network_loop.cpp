@@ -32,9 +32,6 @@ class NetworkLoop {
       // fail to start, what it holds is left to the process's end too.)
       auto* made = new NetworkLoop();
       made->start();
-      // Before OpenSSL's own clean-up at exit (registered earlier, so run later): the thread
-      // ends first, abandoning what is still in flight.
-      std::atexit([] { instance().stop(); });
       return made;
     }();
     return *loop;
@@ -116,6 +113,11 @@ class NetworkLoop {
   void run() {
     platform::name_this_thread("vexo-network");
     const bool set = set_up();
+    if (set) {
+      // Registered once libcurl has set up OpenSSL, whose own clean-up at exit is then already
+      // registered and so runs later: this thread ends first, abandoning what is in flight.
+      std::atexit([] { instance().stop(); });
+    }
     mark_ready(set);
     if (!set) {
       return;
