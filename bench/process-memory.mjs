@@ -37,6 +37,20 @@ export function helperProcesses(pid) {
   return helpers;
 }
 
+// The child of `pid` whose name starts as `name` does (the kernel keeps 15 characters), or null.
+export function childProcess(pid, name) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const [, comm, rest] = /^\d+ \((.*)\) (.*)$/.exec(readFileSync(`/proc/${entry}/stat`, 'utf8').trim());
+      if (Number(rest.split(' ')[1]) === pid && name.startsWith(comm)) return Number(entry);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return null;
+}
+
 // The UI process `pid` and its web and network helpers: { ui, web, network }, each { rss, pss }.
 export function programMemory(pid, helpers) {
   const totals = { ui: processMemory(pid), web: { rss: 0, pss: 0 }, network: { rss: 0, pss: 0 } };

@@ -4,6 +4,7 @@ import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 
 export const BARE = 'bare WebKitGTK window';
+export const FLOOR = 'fair floor';
 const PROCESSES = ['ui', 'web', 'network'];
 
 export function median(values) {
@@ -38,28 +39,34 @@ export function loadResult(file) {
 }
 
 const mib = (kib) => (kib / 1024).toFixed(0);
-const times = (value, base) => (base ? `${(value / base).toFixed(2)}×` : '-');
+const times = (value, base) => (base ? `${(value / base).toFixed(3)}×` : '-');
 
 // result: { name, date, load, runs, programs: { NAME: summary } }; printed as rows of one table.
+// × is the ratio to the fair floor of the same run (to the bare window in results without one).
 export function printTable(results, settleMs) {
-  console.log(`\nMedians of alternating runs: process start -> first page script; memory ${settleMs / 1000} s ` +
-    'after it (MiB, RSS / PSS). × is the ratio to the bare window of the same run.');
-  console.log('| run | program | runs | first script ms | × | UI RSS / PSS | web RSS / PSS | ' +
-    'network RSS / PSS | sum RSS | × | sum PSS | × |');
-  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+  console.log(`\nMedians of alternating runs without stalls: process start -> first bridge message ` +
+    `(min–max); memory ${settleMs / 1000} s after it (MiB, RSS / PSS). × is the ratio to the fair floor ` +
+    'of the same run. Stalls: runs left out, their times in ms.');
+  console.log('| run | program | runs | first message ms | min–max | × | stalls | first connect ms | ' +
+    'message → connect ms | UI RSS / PSS | web RSS / PSS | network RSS / PSS | sum RSS | × | sum PSS | × |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const result of results) {
-    const bare = result.programs[BARE];
+    const base = result.programs[FLOOR] ?? result.programs[BARE];
     const label = `${result.name} (${result.date}, load ${result.load})`;
     for (const [program, s] of Object.entries(result.programs)) {
       if (!s) {
-        console.log(`| ${label} | ${program} | 0 | - | - | - | - | - | - | - | - | - |`);
+        console.log(`| ${label} | ${program} | 0 | - | - | - | - | - | - | - | - | - | - | - | - | - |`);
         continue;
       }
       const pair = (p) => `${mib(s[p].rss)} / ${mib(s[p].pss)}`;
-      console.log(`| ${label} | ${program} | ${s.runs} | ${s.startMs.toFixed(0)} | ` +
-        `${times(s.startMs, bare?.startMs)} | ${pair('ui')} | ${pair('web')} | ${pair('network')} | ` +
-        `${mib(s.sum.rss)} | ${times(s.sum.rss, bare?.sum.rss)} | ` +
-        `${mib(s.sum.pss)} | ${times(s.sum.pss, bare?.sum.pss)} |`);
+      const spread = s.spread ? `${s.spread[0].toFixed(0)}–${s.spread[1].toFixed(0)}` : '-';
+      const stalls = s.stalls ? (s.stalls.length ? s.stalls.map((t) => t.toFixed(0)).join(', ') : '0') : '-';
+      const connect = s.connectMs !== undefined ? s.connectMs.toFixed(0) : '-';
+      const gap = s.messageToConnectMs !== undefined ? s.messageToConnectMs.toFixed(1) : '-';
+      console.log(`| ${label} | ${program} | ${s.runs} | ${s.startMs.toFixed(1)} | ${spread} | ` +
+        `${times(s.startMs, base?.startMs)} | ${stalls} | ${connect} | ${gap} | ${pair('ui')} | ${pair('web')} | ` +
+        `${pair('network')} | ${mib(s.sum.rss)} | ${times(s.sum.rss, base?.sum.rss)} | ` +
+        `${mib(s.sum.pss)} | ${times(s.sum.pss, base?.sum.pss)} |`);
     }
   }
 }

@@ -1,25 +1,24 @@
-/* libbench-startup-trace.so: loaded into vexo-client with LD_PRELOAD by bench/trace-startup, it
- * writes one line per start-up step to standard error: "trace <unix time in ms, 3 decimals>
- * <step> [detail]". It wraps the library calls that mark the steps and passes every call on
- * unchanged, so the client's own code is measured as it ships. Not part of the product. */
+/* libbench-startup-trace.so: loaded with LD_PRELOAD into vexo-client by bench/trace-startup and
+ * into each program of bench/run, it writes one line per start-up step to standard error:
+ * "trace <unix time in ms, 3 decimals> <step> [detail]". It wraps the library calls that mark the
+ * steps and passes every call on unchanged, so the client's own code is measured as it ships.
+ * It links no library of the web view's: each wrapped function is found with dlsym, once, and the
+ * types it passes on are opaque pointers. Not part of the product. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
-#include <brotli/decode.h>
 #include <dlfcn.h>
 #include <errno.h>
-#include <gtk/gtk.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <time.h>
-#include <webkit2/webkit2.h>
 
-/* The web view's helper processes inherit the preload; they report only when they start. */
-static int in_client(void) {
-  return strcmp(program_invocation_short_name, "vexo-client") == 0;
-}
+typedef int gboolean;
+typedef char gchar;
+typedef struct WebObject WebObject; /* every GTK, WebKit and Brotli object: passed on as is */
 
 static void trace(const char* step, const char* detail) {
   struct timespec now;
@@ -28,16 +27,22 @@ static void trace(const char* step, const char* detail) {
           step, detail ? detail : "");
 }
 
-/* Declares `real`, the wrapped function as the next library defines it. POSIX lets dlsym's result
- * become a function pointer this way. */
-#define NEXT(name)        \
-  __typeof__(&name) real; \
-  *(void**)(&real) = dlsym(RTLD_NEXT, #name)
+/* Declares `real`, the wrapped function as the next library defines it, looked up on the first
+ * call only. POSIX lets dlsym's result become a function pointer this way. */
+#define NEXT(name)                              \
+  static __typeof__(&name) real;                \
+  if (real == NULL) {                           \
+    *(void**)(&real) = dlsym(RTLD_NEXT, #name); \
+  }
 
+/* Only the traced program: the web view's helper processes, D-Bus and the accessibility bus it
+ * starts do not inherit the preload, so they run as they would without it. */
 __attribute__((constructor)) static void loaded(void) {
-  trace(in_client() ? "libraries-loaded" : "helper-started", program_invocation_short_name);
+  unsetenv("LD_PRELOAD");
+  trace("libraries-loaded", program_invocation_short_name);
 }
 
+gboolean gtk_init_check(int* argc, char*** argv);
 gboolean gtk_init_check(int* argc, char*** argv) {
   trace("gtk-init", "start");
   NEXT(gtk_init_check);
@@ -46,54 +51,63 @@ gboolean gtk_init_check(int* argc, char*** argv) {
   return ok;
 }
 
-WebKitWebContext* webkit_web_context_new_with_website_data_manager(
-    WebKitWebsiteDataManager* manager) {
+WebObject* webkit_web_context_new_with_website_data_manager(WebObject* manager);
+WebObject* webkit_web_context_new_with_website_data_manager(WebObject* manager) {
   NEXT(webkit_web_context_new_with_website_data_manager);
-  WebKitWebContext* context = real(manager);
+  WebObject* context = real(manager);
   trace("web-context-made", NULL);
   return context;
 }
 
-void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
+void webkit_web_view_load_uri(WebObject* view, const gchar* uri);
+void webkit_web_view_load_uri(WebObject* view, const gchar* uri) {
   trace("load-uri", uri);
   NEXT(webkit_web_view_load_uri);
   real(view, uri);
 }
 
-void gtk_widget_show_all(GtkWidget* widget) {
+void gtk_widget_show_all(WebObject* widget);
+void gtk_widget_show_all(WebObject* widget) {
   NEXT(gtk_widget_show_all);
   real(widget);
   trace("window-shown", NULL);
 }
 
-const gchar* webkit_uri_scheme_request_get_uri(WebKitURISchemeRequest* request) {
+const gchar* webkit_uri_scheme_request_get_uri(WebObject* request);
+const gchar* webkit_uri_scheme_request_get_uri(WebObject* request) {
   NEXT(webkit_uri_scheme_request_get_uri);
   const gchar* uri = real(request);
   trace("page-file-asked", uri);
   return uri;
 }
 
-void webkit_uri_scheme_request_finish_with_response(WebKitURISchemeRequest* request,
-                                                    WebKitURISchemeResponse* response) {
-  trace("page-file-answered", webkit_uri_scheme_request_get_path(request));
+const gchar* webkit_uri_scheme_request_get_path(WebObject* request);
+void webkit_uri_scheme_request_finish_with_response(WebObject* request, WebObject* response);
+void webkit_uri_scheme_request_finish_with_response(WebObject* request, WebObject* response) {
+  {
+    NEXT(webkit_uri_scheme_request_get_path);
+    trace("page-file-answered", real(request));
+  }
   NEXT(webkit_uri_scheme_request_finish_with_response);
   real(request, response);
 }
 
-WebKitScriptMessageReply* webkit_script_message_reply_ref(WebKitScriptMessageReply* reply) {
+WebObject* webkit_script_message_reply_ref(WebObject* reply);
+WebObject* webkit_script_message_reply_ref(WebObject* reply) {
   trace("bridge-call-arrived", NULL);
   NEXT(webkit_script_message_reply_ref);
   return real(reply);
 }
 
-BrotliDecoderState* BrotliDecoderCreateInstance(brotli_alloc_func alloc, brotli_free_func release,
-                                                void* opaque) {
+WebObject* BrotliDecoderCreateInstance(void* alloc, void* release, void* opaque);
+WebObject* BrotliDecoderCreateInstance(void* alloc, void* release, void* opaque) {
   trace("decompress", "start");
   NEXT(BrotliDecoderCreateInstance);
   return real(alloc, release, opaque);
 }
 
-void BrotliDecoderDestroyInstance(BrotliDecoderState* state) {
+void BrotliDecoderDestroyInstance(WebObject* state);
+void BrotliDecoderDestroyInstance(WebObject* state) {
   NEXT(BrotliDecoderDestroyInstance);
   real(state);
   trace("decompress", "end");
@@ -101,9 +115,7 @@ void BrotliDecoderDestroyInstance(BrotliDecoderState* state) {
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                    void* argument) {
-  if (in_client()) {
-    trace("thread-started", NULL);
-  }
+  trace("thread-started", NULL);
   NEXT(pthread_create);
   return real(thread, attributes, start, argument);
 }
@@ -117,4 +129,18 @@ int connect(int fd, __CONST_SOCKADDR_ARG address, socklen_t length) {
   }
   NEXT(connect);
   return real(fd, address, length);
+}
+
+/* The client's network library, loaded at run time by its network thread. */
+void* dlopen(const char* file, int mode) {
+  NEXT(dlopen);
+  const int network_library = file != NULL && strstr(file, "libcurl") != NULL;
+  if (network_library) {
+    trace("network-library-load", "start");
+  }
+  void* handle = real(file, mode);
+  if (network_library) {
+    trace("network-library-load", "end");
+  }
+  return handle;
 }

@@ -1,12 +1,14 @@
 // Where vexo-client's start-up time goes. Run through bench/trace-startup:
 //   node bench/trace-startup.mjs BUILD_DIR RUNS
-// Each run spawns the client with the step tracer (startup_trace.c) preloaded, waits until the
-// first start-up query connects to the service address (nothing listens there: the connection
-// attempt is the end of start-up) and stops it. Prints per step the median time after spawning.
+// Each run spawns the client in a D-Bus session of its own (dbus-run-session, as on a desktop)
+// with the step tracer (startup_trace.c) preloaded into the client alone, waits until the first
+// start-up query connects to the service address (nothing listens there: the connection attempt
+// is the end of start-up) and stops it. Prints per step the median time after spawning.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { childProcess } from './process-memory.mjs';
 import { median } from './results-table.mjs';
 
 const [buildDir, runsText = '7'] = process.argv.slice(2);
@@ -20,14 +22,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // One run: the traced steps as [{ at (ms after spawn), step, detail }].
 async function traceOnce(scratch) {
   const home = mkdtempSync(path.join(scratch, 'run-'));
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: home,
-    XDG_CACHE_HOME: path.join(scratch, 'cache'),
-    LD_PRELOAD: path.join(buildDir, 'bench/libbench-startup-trace.so'),
-  };
+  const env = { ...process.env, XDG_DATA_HOME: home, XDG_CACHE_HOME: path.join(scratch, 'cache') };
   const spawned = Date.now();
-  const child = spawn(path.join(buildDir, 'vexo-client'), [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn('dbus-run-session', ['--', 'env',
+    `LD_PRELOAD=${path.join(buildDir, 'bench/libbench-startup-trace.so')}`, path.join(buildDir, 'vexo-client')],
+  { env, stdio: ['ignore', 'ignore', 'pipe'] });
   const steps = [];
   let text = '';
   const connected = new Promise((resolve) => {
@@ -46,9 +45,10 @@ async function traceOnce(scratch) {
   });
   await Promise.race([connected, sleep(30_000)]);
   await sleep(300);
-  child.kill('SIGTERM');
+  const client = childProcess(child.pid, 'vexo-client');
+  if (client) process.kill(client, 'SIGTERM');
   await sleep(1000);
-  if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   return steps;
 }

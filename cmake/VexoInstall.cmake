@@ -104,10 +104,11 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/package")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The libraries the executable links decide the rest of the dependencies; the fonts are for the
-# page's Chinese text, which no library pulls in.
+# The libraries the executable links decide the rest of the dependencies. Declared here: the
+# fonts, for the page's Chinese text, which no library pulls in; libcurl, which the network thread
+# loads at run time, out of dpkg-shlibdeps's sight (7.87 for the newest options the client sets).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libcurl4 (>= 7.87.0)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client for crane-lifting plans")
 # The summary is the synopsis line; this is the extended description below it.

@@ -9,6 +9,7 @@
 #include "commands/command_table.hpp"
 #include "platform/memory.hpp"
 #include "platform/threads.hpp"
+#include "service/network_loop.hpp"
 #include "service/service_endpoint.hpp"
 #include "shell/backend.hpp"
 #include "shell/embedded_context.hpp"
@@ -42,6 +43,9 @@ void run() {
   // at exit keeps it alive.
   builder.invoke_handler(
       command_dispatcher(std::make_shared<const ServiceEndpoint>(builtin_endpoint())));
+  // The network thread loads libcurl while the page loads, which takes far longer: its
+  // dependency tree stays off the way to the window, and the first call finds it ready.
+  builder.on_window_shown(network::start_soon);
 
   const shell::EmbeddedContext context = build_context_on_large_stack();
 

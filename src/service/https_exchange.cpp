@@ -1,6 +1,5 @@
 #include "service/https_exchange.hpp"
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/owned.hpp"
+#include "service/curl_library.hpp"
 #include "service/network_loop.hpp"
 #include "service/proxy_login.hpp"
 #include "service/redirections.hpp"
@@ -55,8 +55,8 @@ int verify_with_alt_names(int preverified, X509_STORE_CTX* chain) {
 void require_subject_alt_name(SSL_CTX* context) {
   SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), &verify_with_alt_names);
 }
-using EasyHandle = Owned<CURL, curl_easy_cleanup>;
-using HeaderList = Owned<curl_slist, curl_slist_free_all>;
+using EasyHandle = Owned<CURL, release_easy>;
+using HeaderList = Owned<curl_slist, release_header_list>;
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -83,8 +83,9 @@ CURLcode install_roots(CURL* curl, void* ssl_context, void* store);
 
 // "Expect:" stops the 100-continue round trip on larger bodies.
 HeaderList post_headers() {
-  HeaderList headers(curl_slist_append(nullptr, "Expect:"));
-  if (headers && curl_slist_append(headers.get(), "Content-Type: application/json") == nullptr) {
+  HeaderList headers(libcurl().curl_slist_append(nullptr, "Expect:"));
+  if (headers &&
+      libcurl().curl_slist_append(headers.get(), "Content-Type: application/json") == nullptr) {
     headers.reset();
   }
   return headers;
@@ -127,7 +128,7 @@ class Exchange final : public network::Transfer {
   // Sets every option of the first hop; false when the client cannot be built.
   bool build() {
     X509_STORE* store = request_.roots->native();
-    curl_.reset(curl_easy_init());
+    curl_.reset(libcurl().curl_easy_init());
     if (store == nullptr || !curl_) {
       return false;
     }
@@ -140,7 +141,7 @@ class Exchange final : public network::Transfer {
     CURL* curl = curl_.get();
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
-      ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK;
+      ok = ok && libcurl().curl_easy_setopt(curl, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, request_.url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(this));
@@ -203,8 +204,9 @@ class Exchange final : public network::Transfer {
 
   CURL* begin() override {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-    if (left.count() <= 0 || curl_easy_setopt(curl_.get(), CURLOPT_TIMEOUT_MS,
-                                              static_cast<long>(left.count())) != CURLE_OK) {
+    if (left.count() <= 0 ||
+        libcurl().curl_easy_setopt(curl_.get(), CURLOPT_TIMEOUT_MS,
+                                   static_cast<long>(left.count())) != CURLE_OK) {
       report(std::move(sending_));
       return nullptr;
     }
@@ -247,7 +249,7 @@ class Exchange final : public network::Transfer {
       return false;
     }
     long status = 0;
-    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
+    libcurl().curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &status);
     // A body that runs to the connection's end is complete only if the service said so with
     // close-notify; a plain close may be anyone on the path cutting it short.
     const bool runs_to_close =
@@ -274,12 +276,13 @@ class Exchange final : public network::Transfer {
     ++redirections_;
     current_url_ = std::move(watch_.next_url);
     const HttpMethod next_method = method_after_redirection(method_, watch_.status);
-    bool ok = curl_easy_setopt(curl_.get(), CURLOPT_URL, current_url_.c_str()) == CURLE_OK;
+    bool ok =
+        libcurl().curl_easy_setopt(curl_.get(), CURLOPT_URL, current_url_.c_str()) == CURLE_OK;
     if (method_ == HttpMethod::kPost && next_method == HttpMethod::kGet) {
       // Without the body go its headers: no content-type on the GET.
-      ok = ok && curl_easy_setopt(curl_.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK &&
-           curl_easy_setopt(curl_.get(), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr)) ==
-               CURLE_OK;
+      ok = ok && libcurl().curl_easy_setopt(curl_.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+           libcurl().curl_easy_setopt(curl_.get(), CURLOPT_HTTPHEADER,
+                                      static_cast<curl_slist*>(nullptr)) == CURLE_OK;
     }
     method_ = next_method;
     if (!ok) {
@@ -422,7 +425,8 @@ CURLcode install_roots(CURL* curl, void* ssl_context, void* store) {
   SSL_CTX_set1_cert_store(context, static_cast<X509_STORE*>(store));
   require_subject_alt_name(context);
   void* exchange = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_PRIVATE, &exchange) == CURLE_OK && exchange != nullptr) {
+  if (libcurl().curl_easy_getinfo(curl, CURLINFO_PRIVATE, &exchange) == CURLE_OK &&
+      exchange != nullptr) {
     // The context belongs to this hop's connection alone and goes with it, before the exchange.
     SSL_CTX_set_app_data(context, exchange);
     SSL_CTX_set_info_callback(context, &on_tls_info);

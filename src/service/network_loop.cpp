@@ -1,9 +1,8 @@
 #include "service/network_loop.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/threads.hpp"
+#include "service/curl_library.hpp"
 
 namespace vexo::network {
 namespace {
@@ -25,24 +25,29 @@ constexpr std::chrono::milliseconds kIdleWait = std::chrono::hours(1);
 
 class NetworkLoop {
  public:
-  // The loop of the process, started on first use; nullptr if it could not be started.
-  static NetworkLoop* instance() {
+  // The loop of the process, its thread started on first use; ready() says whether it runs.
+  static NetworkLoop& instance() {
     static NetworkLoop* const loop = [] {
       // Never destroyed: a call may still reach the loop while the process ends. (Should it
       // fail to start, what it holds is left to the process's end too.)
       auto* made = new NetworkLoop();
-      if (!made->start()) {
-        return static_cast<NetworkLoop*>(nullptr);
-      }
-      // Before OpenSSL's own clean-up at exit (registered earlier, so run later): the thread
-      // ends first, abandoning what is still in flight.
-      std::atexit([] { instance()->stop(); });
+      made->start();
       return made;
     }();
-    return loop;
+    return *loop;
+  }
+
+  // Waits until the thread has loaded and set up libcurl; false if it could not.
+  bool ready() const {
+    std::unique_lock lock(ready_mutex_);
+    ready_changed_.wait(lock, [this] { return set_up_.has_value(); });
+    return *set_up_;
   }
 
   bool submit(std::unique_ptr<Transfer>& transfer) {
+    if (!ready()) {
+      return false;
+    }
     try {
       std::lock_guard lock(inbox_mutex_);
       if (stopped_) {
@@ -52,29 +57,41 @@ class NetworkLoop {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    curl_multi_wakeup(multi_);
+    curl_->curl_multi_wakeup(multi_);
     return true;
   }
 
  private:
   NetworkLoop() = default;
 
-  bool start() {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      return false;
-    }
-    multi_ = curl_multi_init();
-    // HTTP/1.1, one connection per transfer: nothing to multiplex, nothing to share.
-    if (multi_ == nullptr || curl_multi_setopt(multi_, CURLMOPT_PIPELINING,
-                                               static_cast<long>(CURLPIPE_NOTHING)) != CURLM_OK) {
-      return false;
-    }
+  void start() {
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::exception&) {
+      mark_ready(false);
+    }
+  }
+
+  // On the network thread, before anything else: libcurl's dependency tree is loaded here, not
+  // on the thread that shows the window.
+  bool set_up() {
+    curl_ = curl_library();
+    if (curl_ == nullptr || curl_->curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       return false;
     }
-    return true;
+    multi_ = curl_->curl_multi_init();
+    // HTTP/1.1, one connection per transfer: nothing to multiplex, nothing to share.
+    return multi_ != nullptr &&
+           curl_->curl_multi_setopt(multi_, CURLMOPT_PIPELINING,
+                                    static_cast<long>(CURLPIPE_NOTHING)) == CURLM_OK;
+  }
+
+  void mark_ready(bool set) {
+    {
+      std::lock_guard lock(ready_mutex_);
+      set_up_ = set;
+    }
+    ready_changed_.notify_all();
   }
 
   void stop() {
@@ -82,7 +99,9 @@ class NetworkLoop {
       std::lock_guard lock(inbox_mutex_);
       stopped_ = true;
     }
-    curl_multi_wakeup(multi_);
+    if (ready()) {
+      curl_->curl_multi_wakeup(multi_);
+    }
     if (thread_.joinable()) {
       thread_.join();
     }
@@ -93,16 +112,26 @@ class NetworkLoop {
   // process) and for the first deadline of a transfer waiting in line.
   void run() {
     platform::name_this_thread("vexo-network");
+    const bool set = set_up();
+    if (set) {
+      // Registered once libcurl has set up OpenSSL, whose own clean-up at exit is then already
+      // registered and so runs later: this thread ends first, abandoning what is in flight.
+      std::atexit([] { instance().stop(); });
+    }
+    mark_ready(set);
+    if (!set) {
+      return;
+    }
     while (true) {
       int running = 0;
-      curl_multi_perform(multi_, &running);
+      curl_->curl_multi_perform(multi_, &running);
       collect_finished();
       if (!take_inbox()) {
         break;
       }
       admit();
       end_overdue_in_line();
-      curl_multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
+      curl_->curl_multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
     }
     abandon_all();
   }
@@ -186,7 +215,7 @@ class NetworkLoop {
     if (easy == nullptr) {
       return;  // it has ended
     }
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    if (curl_->curl_multi_add_handle(multi_, easy) != CURLM_OK) {
       // The hop could not be sent; the transfer reports that and ends.
       transfer->finished(CURLE_FAILED_INIT);
       return;
@@ -194,20 +223,20 @@ class NetworkLoop {
     try {
       running_.emplace(easy, std::move(transfer));  // left here should this fail
     } catch (const std::bad_alloc&) {
-      curl_multi_remove_handle(multi_, easy);
+      curl_->curl_multi_remove_handle(multi_, easy);
       transfer->finished(CURLE_OUT_OF_MEMORY);
     }
   }
 
   void collect_finished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl_->curl_multi_info_read(multi_, &left)) {
       if (message->msg != CURLMSG_DONE) {
         continue;
       }
       CURL* easy = message->easy_handle;
       const CURLcode result = message->data.result;  // read before the handle leaves the loop
-      curl_multi_remove_handle(multi_, easy);
+      curl_->curl_multi_remove_handle(multi_, easy);
       auto found = running_.find(easy);
       if (found == running_.end()) {
         continue;
@@ -224,12 +253,16 @@ class NetworkLoop {
   // The process is ending: what is in flight is dropped without an answer.
   void abandon_all() {
     for (auto& [easy, transfer] : running_) {
-      curl_multi_remove_handle(multi_, easy);
+      curl_->curl_multi_remove_handle(multi_, easy);
     }
     running_.clear();
     waiting_.clear();
   }
 
+  mutable std::mutex ready_mutex_;  // guards set_up_
+  mutable std::condition_variable ready_changed_;
+  std::optional<bool> set_up_;         // whether libcurl is set up, once the thread has tried
+  const CurlLibrary* curl_ = nullptr;  // set by the thread before set_up_
   CURLM* multi_ = nullptr;
   std::thread thread_;
 
@@ -245,13 +278,16 @@ class NetworkLoop {
 
 }  // namespace
 
+void start_soon() {
+  NetworkLoop::instance();
+}
+
 bool ensure_started() {
-  return NetworkLoop::instance() != nullptr;
+  return NetworkLoop::instance().ready();
 }
 
 bool start_transfer(std::unique_ptr<Transfer>& transfer) {
-  NetworkLoop* loop = NetworkLoop::instance();
-  return loop != nullptr && loop->submit(transfer);
+  return NetworkLoop::instance().submit(transfer);
 }
 
 }  // namespace vexo::network

@@ -31,8 +31,14 @@ class Transfer {
   virtual std::chrono::steady_clock::time_point deadline() const = 0;
 };
 
-// Starts the network thread (and libcurl's global set-up with it) if it is not running yet;
-// false if it cannot run. No easy handle may be made before this has returned true.
+// Starts the network thread if it is not running yet, without waiting for it: the thread loads
+// libcurl and sets it up. Called once the window shows, so that the library is ready well before
+// the page's first call.
+void start_soon();
+
+// Starts the network thread if need be and waits until libcurl is set up on it; false if it
+// cannot run (the library cannot be loaded). No easy handle may be made before this has
+// returned true.
 bool ensure_started();
 
 // Hands `transfer` to the network thread, which owns it from then on and destroys it once it

@@ -10,6 +10,7 @@
 
 #include "platform/owned.hpp"
 #include "service/builtin_roots.hpp"
+#include "service/root_lookup.hpp"
 
 namespace vexo {
 namespace {
@@ -81,18 +82,21 @@ bool add_all_of(X509_STORE* store, X509_STORE* from) {
   return true;
 }
 
-X509_STORE* build_builtin() {
-  const std::optional<std::string> der = builtin_roots_der();
-  StorePtr store = new_store();
-  if (!der || !store || !add_der(store.get(), *der)) {
-    return nullptr;
-  }
-  return store.release();
+// The built-in roots are decompressed and their outline read when the first call needs them,
+// but a root is decoded only once a chain names it (root_lookup.hpp).
+const RootIndex* builtin_index() {
+  // Kept for the whole process, as the store that looks roots up in it.
+  static const RootIndex* const index = [] {
+    std::optional<std::string> der = builtin_roots_der();
+    return der ? index_roots(std::move(*der)).release() : nullptr;
+  }();
+  return index;
 }
 
 }  // namespace
 
-TrustStore::TrustStore(std::function<X509_STORE*()> build) : build_(std::move(build)) {}
+TrustStore::TrustStore(std::function<X509_STORE*()> build, const RootIndex* (*roots)())
+    : build_(std::move(build)), roots_(roots) {}
 
 TrustStore::~TrustStore() {
   if (store_ != nullptr) {
@@ -113,6 +117,9 @@ std::size_t TrustStore::size() const {
   if (store == nullptr) {
     return 0;
   }
+  if (roots_ != nullptr) {
+    return root_count(*roots_());
+  }
   std::size_t count = 0;
   const STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
   for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
@@ -123,8 +130,25 @@ std::size_t TrustStore::size() const {
   return count;
 }
 
+bool TrustStore::add_all_to(X509_STORE* store) const {
+  X509_STORE* own = native();
+  if (own == nullptr) {
+    return false;
+  }
+  return roots_ != nullptr ? add_every_root(store, *roots_()) : add_all_of(store, own);
+}
+
 std::shared_ptr<const TrustStore> TrustStore::builtin() {
-  static const std::shared_ptr<const TrustStore> store(new TrustStore(&build_builtin));
+  static const std::shared_ptr<const TrustStore> store(new TrustStore(
+      [] {
+        const RootIndex* index = builtin_index();
+        StorePtr made = new_store();
+        if (index == nullptr || !made || !look_up_roots_in(made.get(), *index)) {
+          return static_cast<X509_STORE*>(nullptr);
+        }
+        return made.release();
+      },
+      &builtin_index));
   return store;
 }
 
@@ -140,7 +164,7 @@ Outcome<std::shared_ptr<const TrustStore>> TrustStore::from_pem(std::string_view
   if (!store || !add_pem(store.get(), pem)) {
     return Failure{"no readable PEM certificate"};
   }
-  if (also != nullptr && (also->native() == nullptr || !add_all_of(store.get(), also->native()))) {
+  if (also != nullptr && !also->add_all_to(store.get())) {
     return Failure{"the roots to add to cannot be read"};
   }
   std::shared_ptr<const TrustStore> made(new TrustStore([raw = store.release()] { return raw; }));

@@ -1,7 +1,7 @@
-// The root authorities an exchange trusts: parsed once into one OpenSSL certificate store that
-// is only read afterwards. Every call builds its own TLS context and takes a reference to this
-// store into it (libcurl's CURLOPT_SSL_CTX_FUNCTION, SSL_CTX_set1_cert_store), so no call parses
-// a certificate and what a call trusts never changes.
+// The root authorities an exchange trusts: one OpenSSL certificate store per set of roots. Every
+// call builds its own TLS context and takes a reference to this store into it (libcurl's
+// CURLOPT_SSL_CTX_FUNCTION, SSL_CTX_set1_cert_store), so what a call trusts never changes. The
+// built-in roots enter the store one by one, as chains name them, and then stay.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,13 @@ typedef struct x509_store_st X509_STORE;
 
 namespace vexo {
 
+class RootIndex;
+
 class TrustStore {
  public:
-  // The built-in roots (builtin_roots.hpp): one store for the whole process, decompressed and
-  // parsed the first time a call needs it, not at start-up.
+  // The built-in roots (builtin_roots.hpp): one store for the whole process, decompressed the
+  // first time a call needs it, not at start-up; each root is decoded when a chain first names
+  // it.
   static std::shared_ptr<const TrustStore> builtin();
 
   // A store that trusts no authority at all: every server certificate is refused.
@@ -41,13 +44,19 @@ class TrustStore {
   // The store, built on the first call of either function from any thread; null when the roots
   // could not be read, and then no client can be built.
   X509_STORE* native() const;
-  // How many certificates it holds.
+  // How many certificates it trusts.
   std::size_t size() const;
 
  private:
-  explicit TrustStore(std::function<X509_STORE*()> build);
+  // `roots`, when given, is the index of every certificate trusted, of which the store holds
+  // only those decoded so far.
+  explicit TrustStore(std::function<X509_STORE*()> build, const RootIndex* (*roots)() = nullptr);
+
+  // Every certificate trusted, added to `store`; false if one cannot be read.
+  bool add_all_to(X509_STORE* store) const;
 
   mutable std::function<X509_STORE*()> build_;
+  const RootIndex* (*roots_)() = nullptr;
   mutable std::once_flag built_;
   mutable X509_STORE* store_ = nullptr;
 };

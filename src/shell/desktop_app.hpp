@@ -3,6 +3,7 @@
 // runs the event loop comes out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,9 @@ struct AppBuilder {
   // Answers the program's commands; the backend puts the permission check for its own
   // facilities in front of it.
   Dispatcher commands;
+  // Run on the main thread once the window is shown: work the first call needs that is better
+  // not done before the page shows (the Linux backend; on Windows nothing needs it).
+  std::function<void()> window_shown;
 
   AppBuilder& add_url_opener() {
     url_opener = true;
@@ -27,6 +31,10 @@ struct AppBuilder {
   }
   AppBuilder& invoke_handler(Dispatcher dispatcher) {
     commands = std::move(dispatcher);
+    return *this;
+  }
+  AppBuilder& on_window_shown(std::function<void()> step) {
+    window_shown = std::move(step);
     return *this;
   }
 };

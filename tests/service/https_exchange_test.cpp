@@ -1,6 +1,7 @@
 #include "service/https_exchange.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <atomic>
@@ -418,6 +419,9 @@ TEST_F(HttpsExchange, OnlyTheGivenRootsAreTrusted) {
   r.roots = TrustStore::builtin();
   const ExchangeResult trusted = perform_exchange(r);
   EXPECT_TRUE(std::holds_alternative<HttpsAnswer>(trusted)) << describe(trusted);
+  // Of the built-in roots, only those a chain named were ever decoded.
+  EXPECT_LT(sk_X509_OBJECT_num(X509_STORE_get0_objects(TrustStore::builtin()->native())),
+            static_cast<int>(builtin.mozilla_count));
 }
 
 // Every connection slot is held by a call to a peer that never answers; one more call waits in

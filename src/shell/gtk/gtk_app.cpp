@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,7 @@ class GtkDesktopApp final : public DesktopApp {
       : config_(*context.config),
         origin_(config_.security.origin),
         commands_(builder.commands),
+        window_shown_(builder.window_shown),
         automation_{.identity = &config_.identity} {
     web_context_ = make_web_context(config_);
     const std::string scheme(config_.security.scheme);
@@ -101,11 +103,15 @@ class GtkDesktopApp final : public DesktopApp {
     webkit_web_view_load_uri(view_.get(), document.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
     gtk_window_present(window_.get());
+    if (window_shown_) {
+      window_shown_();
+    }
   }
 
   const config::AppConfig& config_;
   std::string origin_;
   Dispatcher commands_;
+  std::function<void()> window_shown_;
   // Without commands until the window exists; the bridge refuses calls until then.
   std::shared_ptr<CallIntake> intake_;
   AutomationTarget automation_;
