@@ -30,7 +30,9 @@ namespace vexo {
   X(curl_url_cleanup)          \
   X(curl_url_set)              \
   X(curl_url_get)              \
-  X(curl_free)
+  X(curl_free)                 \
+  X(curl_getenv)               \
+  X(curl_version_info)
 
 struct CurlLibrary {
 #define VEXO_CURL_ENTRY(name) decltype(&::name) name = nullptr;

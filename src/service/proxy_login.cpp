@@ -1,5 +1,7 @@
 #include "service/proxy_login.hpp"
 
+#include "service/curl_library.hpp"
+
 namespace vexo {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // Through SSPI (Windows), Negotiate logs in with a login given to it; through GSS-API (Linux) it
 // only ever uses the user's Kerberos ticket.
 bool negotiate_takes_a_login() {
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  const curl_version_info_data* info = libcurl().curl_version_info(CURLVERSION_NOW);
   return info != nullptr && (info->features & CURL_VERSION_SSPI) != 0;
 }
 
@@ -17,9 +19,9 @@ std::optional<std::string> https_proxy_variable() {
   // curl_getenv reads what libcurl reads (on Windows the process environment, not the C
   // runtime's copy of it).
   for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-    if (char* value = curl_getenv(name)) {
+    if (char* value = libcurl().curl_getenv(name)) {
       std::string text(value);
-      curl_free(value);
+      libcurl().curl_free(value);
       return text;
     }
   }
@@ -51,12 +53,12 @@ bool allow_proxy_login(CURL* curl, std::string_view proxy) {
   if (login) {
     schemes |= CURLAUTH_BASIC;
   }
-  if (curl_easy_setopt(curl, CURLOPT_PROXYAUTH, schemes) != CURLE_OK) {
+  if (libcurl().curl_easy_setopt(curl, CURLOPT_PROXYAUTH, schemes) != CURLE_OK) {
     return false;
   }
   // libcurl answers a 407 only when it holds some login for the proxy; an empty one stands for
   // the user's own. A login in the address takes its place.
-  return login || curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":") == CURLE_OK;
+  return login || libcurl().curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":") == CURLE_OK;
 }
 
 }  // namespace vexo
