@@ -65,6 +65,8 @@ HelperLink::~HelperLink() {
   } else if (reader_.joinable()) {
     reader_.join();
   }
+  // Closed only once its reader is done: a handle closed under a reader's next recv may already
+  // be another object's, made meanwhile by another thread, and the reader would wait on that.
   closesocket(socket_);
 }
 
