@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,23 +14,19 @@
 #include "shell/backend.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_recovery.hpp"
-#include "shell/win/com/handler.hpp"
 #include "shell/win/com/wide_text.hpp"
+#include "shell/win/crash_recovery.hpp"
+#include "shell/win/installed_runtime.hpp"
 #include "shell/win/main_thread_queue.hpp"
 #include "shell/win/page_lost_notice.hpp"
 #include "shell/win/process_set_up.hpp"
 #include "shell/win/setup_failure.hpp"
-#include "shell/win/web_view/asset_handler.hpp"
 #include "shell/win/web_view/bridge_channel.hpp"
-#include "shell/win/web_view/environment_options.hpp"
 #include "shell/win/web_view/hosted_controller.hpp"
-#include "shell/win/web_view/navigation_lock.hpp"
+#include "shell/win/web_view/page_guards.hpp"
 #include "shell/win/web_view/private_origin.hpp"
-#include "shell/win/web_view/process_failures.hpp"
-#include "shell/win/web_view/profile_folder.hpp"
 #include "shell/win/web_view/set_up_generation.hpp"
-#include "shell/win/web_view/settings.hpp"
-#include "shell/win/webview2_loader.hpp"
+#include "shell/win/web_view/set_up_handler.hpp"
 #include "shell/win/win_facility_host.hpp"
 #include "shell/win/window/main_window.hpp"
 
@@ -60,7 +57,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       fail_setup({.error = {"the main window could not be created (error " +
                             std::to_string(GetLastError()) + ")"}});
     }
-    load_runtime();
+    find_runtime();
     request_environment(generations_.begin());
     window_->show();
     MSG message{};
@@ -73,33 +70,24 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 
  private:
   // Fails start-up at once when the runtime or its loader is missing: the window is never shown.
-  void load_runtime() {
-    auto loaded = WebView2Loader::load();
-    if (auto* error = std::get_if<SetupFailure>(&loaded)) {
+  void find_runtime() {
+    auto found = find_installed_runtime(config_.identity.identifier);
+    if (auto* error = std::get_if<SetupFailure>(&found)) {
       fail_setup(*error);
     }
-    loader_ = std::make_unique<WebView2Loader>(std::move(std::get<WebView2Loader>(loaded)));
-    const auto profile = profile_folder(config_.identity.identifier);
-    if (!profile) {
-      fail_setup({.error = {"the user's local application data folder is unknown"}});
-    }
-    environment_request_ =
-        EnvironmentRequest{.browser_folder = {},
-                           .profile_folder = *profile,
-                           .options = make_environment_options(environment_settings())};
+    runtime_.emplace(std::move(std::get<InstalledRuntime>(found)));
   }
 
   // Step 1, the environment: whatever an earlier set-up left is let go of first.
   void request_environment(SetUpTicket set_up) {
     let_go_of_web_view();
-    const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [this, set_up](HRESULT result, ICoreWebView2Environment* environment) {
-          if (!set_up.over() && !window_closed_) {
+    const auto done = set_up_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        set_up, [this, set_up](HRESULT result, ICoreWebView2Environment* environment) {
+          if (!window_closed_) {
             environment_created(set_up, result, environment);
           }
-          return S_OK;
         });
-    const HRESULT result = loader_->create_environment(environment_request_, done.get());
+    const HRESULT result = runtime_->loader.create_environment(runtime_->environment, done.get());
     if (FAILED(result)) {
       web_view_failed(webview_error(result, "the web view's environment"));
     }
@@ -118,12 +106,9 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
 
   // Step 2, the controller, in the window.
   void request_controller(SetUpTicket set_up) {
-    const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [this, set_up](HRESULT created, ICoreWebView2Controller* controller) {
-          if (!set_up.over()) {
-            controller_created(set_up, created, controller);
-          }
-          return S_OK;
+    const auto done = set_up_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        set_up, [this, set_up](HRESULT result, ICoreWebView2Controller* controller) {
+          controller_created(set_up, result, controller);
         });
     const HRESULT request =
         environment_->CreateCoreWebView2Controller(window_->handle(), done.get());
@@ -170,25 +155,16 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
     return true;
   }
 
-  // Step 3, the settings and every guard of the page: the web view's settings, the refused
-  // requests, the navigation lock, the private origin's files, the processes' failures.
+  // Step 3, the settings and every guard of the page (page_guards.hpp).
   HRESULT apply_settings(SetUpTicket set_up) {
-    HRESULT result = apply_web_view_settings(view_.get(), config_.web_view);
-    if (SUCCEEDED(result)) {
-      result = refuse_permissions_and_downloads(view_.get());
-    }
-    if (SUCCEEDED(result)) {
-      result = install_navigation_lock(view_.get(), http_origin_, set_up);
-    }
-    if (SUCCEEDED(result)) {
-      result = install_asset_handler(view_.get(), environment_, assets_, http_origin_, set_up);
-    }
-    if (SUCCEEDED(result)) {
-      result = watch_process_failures(
-          view_.get(), set_up,
-          [this](COREWEBVIEW2_PROCESS_FAILED_KIND kind) { process_failed_in_event(kind); });
-    }
-    return result;
+    return guard_page(
+        view_.get(), environment_,
+        {.settings = config_.web_view,
+         .http_origin = http_origin_,
+         .assets = assets_,
+         .process_failed =
+             [this](COREWEBVIEW2_PROCESS_FAILED_KIND kind) { process_failed_in_event(kind); }},
+        set_up);
   }
 
   // Step 4, the scripts: the bridge behind the permission check, in place before the first
@@ -241,34 +217,32 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
       generations_.end();
     }
     post_to_main([this, waiting = generations_.current(), kind] {
-      if (!waiting.over()) {
-        recover(kind);
+      if (!waiting.over() && !window_closed_) {
+        recover(after_process_failed(kind, recovery_, bridge_.intake()));
       }
     });
   }
 
-  // The recovery: the page's render process exited (the runtime shows its error page, Reload
-  // works), or the browser process did (a new environment and web view are needed). Other kinds
-  // need nothing: the runtime makes a GPU or utility process again itself, a frame's process
-  // takes only that frame, and an unresponsive page may still come back.
-  void recover(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-    const bool browser = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-    if (window_closed_ ||
-        (!browser && kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
-      return;
-    }
-    const AfterCrash step = page_process_ended(recovery_, bridge_.intake(),
-                                               browser ? "browser process" : "render process");
-    if (step == AfterCrash::kGiveUp) {
-      if (browser) {
+  // The recovery (crash_recovery.hpp): the page again, in the same web view or a new one, or the
+  // message that it cannot be brought back.
+  void recover(CrashStep step) {
+    switch (step) {
+      case CrashStep::kNothing:
+        return;
+      case CrashStep::kLoadPage:
+        navigate();
+        return;
+      case CrashStep::kMakeWebView:
+        may_retry_ = true;
+        request_environment(generations_.begin());
+        return;
+      case CrashStep::kLetGoAndGiveUp:
         let_go_of_web_view();
-      }
-      tell_page_lost();
-    } else if (browser) {
-      may_retry_ = true;
-      request_environment(generations_.begin());
-    } else {
-      navigate();
+        tell_page_lost();
+        return;
+      case CrashStep::kGiveUp:
+        tell_page_lost();
+        return;
     }
   }
 
@@ -314,8 +288,7 @@ class WinDesktopApp final : public DesktopApp, private MainWindowEvents {
   BridgeChannel bridge_;
   MainThreadWindow main_thread_window_;
   std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<WebView2Loader> loader_;
-  EnvironmentRequest environment_request_;
+  std::optional<InstalledRuntime> runtime_;
   SetUpGenerations generations_;
   ComPtr<ICoreWebView2Environment> environment_;
   HostedController controller_;

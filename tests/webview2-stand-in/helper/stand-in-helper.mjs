@@ -85,14 +85,23 @@ function main() {
     connection = socket;
     served.connect((event) => wire.send(event));
     socket.on('error', (error) => process.stderr.write(`stand-in-helper: connection: ${error.message}\n`));
-    socket.on('close', () => {
+    const ended = () => {
       if (connection !== socket) return; // an environment already replaced by a newer one
       connection = null;
       // Closed with its page open: the program has ended. Without one (let go of before its web
       // view was made, or after its browser ended), the program may be making the next one.
       if (served.pageless) waitForConnection(NEXT_CONNECTION_WAIT_MS, 'no next connection came');
       else stop('the connection closed');
+    };
+    // The DLL's end of the connection is its environment let go of. The DLL connects its next
+    // environment only after this side's end, which is sent from here, once the old one is let go
+    // of: the two sockets' events come in no set order, and the next one must not find the old
+    // one still here. A connection lost without an end comes to 'close' alone.
+    socket.on('end', () => {
+      ended();
+      socket.end();
     });
+    socket.on('close', ended);
   });
 
   async function stop(reason) {

@@ -54,14 +54,20 @@ HelperLink::HelperLink(Socket socket, EventSink on_event)
     : socket_(socket), on_event_(std::move(on_event)), reader_([this] { read_lines(); }) {}
 
 HelperLink::~HelperLink() {
-  shutdown(socket_, SD_BOTH);
-  closesocket(socket_);
+  // The helper hears of this end on one socket and of the app's next environment on another, in
+  // no set order between the two: so the link is over only once the helper has closed its side
+  // too (it ends a connection at the end of the DLL's, after it has let go of the environment),
+  // and a next environment's connection always comes after.
+  shutdown(socket_, SD_SEND);
   // The last holder may be the reader itself, handing on its last event.
   if (reader_.get_id() == std::this_thread::get_id()) {
     reader_.detach();
   } else if (reader_.joinable()) {
     reader_.join();
   }
+  // Closed only once its reader is done: a handle closed under a reader's next recv may already
+  // be another object's, made meanwhile by another thread, and the reader would wait on that.
+  closesocket(socket_);
 }
 
 void HelperLink::send(const nlohmann::json& op) {

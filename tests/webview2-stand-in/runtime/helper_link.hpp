@@ -22,6 +22,7 @@ class HelperLink {
   // helper goes away, `on_event` gets {"ev":"linkLost"} once.
   static std::shared_ptr<HelperLink> connect(const std::string& address, EventSink on_event,
                                              std::string& error);
+  // Returns once the helper has closed its side of the link (what it still sends is handed on).
   ~HelperLink();
   HelperLink(const HelperLink&) = delete;
   HelperLink& operator=(const HelperLink&) = delete;

@@ -160,6 +160,13 @@ export class FakeDll {
     this.socket.end();
   }
 
+  // As the DLL lets go of an environment: its end of the connection, then the helper's.
+  letGo() {
+    const helperEnded = new Promise((resolve) => this.socket.once('end', resolve));
+    this.socket.end();
+    return helperEnded;
+  }
+
   #onEvent(event) {
     this.events.push(event);
     if (event.ev !== 'request') return;

@@ -150,6 +150,26 @@ test('without a usable Chromium, open answers with an error and the helper stays
   }
 });
 
+test('an environment let go of is gone by the time the helper has ended its side: the next one is served', { timeout: 60_000 }, async () => {
+  const helper = HelperProcess.start();
+  try {
+    const port = await helper.port();
+    for (let environment = 0; environment < 5; environment++) {
+      const pageless = await FakeDll.connect(port);
+      await pageless.letGo();
+    }
+    const dll = await FakeDll.connect(port);
+    dll.send({ op: 'open' });
+    const opened = await dll.next('opened');
+    assert.ok(opened.browserVersion, `opened: ${JSON.stringify(opened)}`);
+    assert.ok(!helper.stderr.includes('a second connection was refused'), helper.stderr);
+    dll.close();
+    assert.equal(await helper.exited, 0);
+  } finally {
+    await helper.stop();
+  }
+});
+
 test('an unknown argument is refused with a usage line', async () => {
   const helper = HelperProcess.start(['--bogus']);
   assert.equal(await helper.exited, 2);
