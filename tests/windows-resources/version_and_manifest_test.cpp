@@ -90,10 +90,10 @@ TEST(VersionResource, OneLanguageNeutralUnicodeStringTable) {
   const std::vector<std::pair<std::string, std::string>> fixed = {
       {"Comments", std::string("Plan service: ") + VEXO_SERVICE_BASE},
       {"CompanyName", "Traskel"},
-                                                                  {"FileDescription", "Kelvaro"},
-                                                                  {"FileVersion", VEXO_VERSION},
-                                                                  {"ProductName", "Kelvaro"},
-                                                                  {"ProductVersion", VEXO_VERSION}};
+      {"FileDescription", "Kelvaro"},
+      {"FileVersion", VEXO_VERSION},
+      {"ProductName", "Kelvaro"},
+      {"ProductVersion", VEXO_VERSION}};
   for (const auto& expected : fixed) {
     EXPECT_NE(std::find(strings.begin(), strings.end(), expected), strings.end())
         << expected.first << " = " << expected.second;
