@@ -116,7 +116,7 @@ LangString FinishTitle ${LANG_SIMPCHINESE} "${PRODUCT} 已安装"
 LangString FinishReady ${LANG_ENGLISH} "${PRODUCT} is ready. You find it in the Start menu.$\r$\n$\r$\nClick Finish to close the setup."
 LangString FinishReady ${LANG_SIMPCHINESE} "${PRODUCT} 已可以使用，可在“开始”菜单中找到它。$\r$\n$\r$\n点击“完成”关闭安装程序。"
 ; The address is too long for the page's width: the runtime is named, and found by its name.
-LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime, which shows its window, is missing.$\r$\n$\r$\nInstall it from ${WEBVIEW2_DOWNLOAD} (there, take the Evergreen Bootstrapper), or ask your IT department; then start ${PRODUCT} from the Start menu."
+LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime is missing.$\r$\n$\r$\nInstall its Evergreen Bootstrapper from ${WEBVIEW2_DOWNLOAD} or ask your IT department; then start ${PRODUCT}."
 LangString FinishNoRuntime ${LANG_SIMPCHINESE} "${PRODUCT} 已安装，但还不能启动：缺少用来显示其窗口的 Microsoft Edge WebView2 运行时。$\r$\n$\r$\n请从 ${WEBVIEW2_DOWNLOAD} 安装该运行时（在该页面选择“Evergreen Bootstrapper”，即常青版引导程序），或联系你的 IT 部门；然后从“开始”菜单启动 ${PRODUCT}。"
 LangString FinishRun ${LANG_ENGLISH} "Start ${PRODUCT} now"
 LangString FinishRun ${LANG_SIMPCHINESE} "立即启动 ${PRODUCT}"
