@@ -1,11 +1,12 @@
 ; Kelvaro's installer for 64-bit Windows, built by scripts/package-windows with makensis:
 ;
 ;   makensis -DVERSION=1.0.0 -DEXE=.../vexo-client.exe -DICON=.../icon.ico -DOUTFILE=.../setup.exe
-;            [-DLOADER=.../WebView2Loader.dll]
+;            -DSERVICE=https://HOST/api [-DLOADER=.../WebView2Loader.dll]
 ;
 ; It installs for the current user only, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Kelvaro, with a Start-menu shortcut that carries the application's user
-; model ID and an entry in the user's list of installed programs.
+; model ID and an entry in the user's list of installed programs, whose comments name the plan
+; service (SERVICE) the program is built for.
 ; The WebView2 runtime: when neither the machine (HKLM) nor the user (HKCU) has it, the installer
 ; runs the runtime-setup program it carries (WEBVIEW2_SETUP, which checks that what it runs is
 ; Microsoft's, and installs the runtime for this user, unelevated) with its lines in the details:
@@ -27,8 +28,8 @@
 ; SIGN_UNINSTALLER is a command that signs the uninstaller, named by %1, after makensis has made it
 ; and before it is packed, so that the uninstaller written at installation carries the signature.
 
-!ifndef VERSION | EXE | ICON | OUTFILE | WIZARD_BITMAP
-  !error "give -DVERSION=X.Y.Z -DEXE=FILE -DICON=FILE -DOUTFILE=FILE -DWIZARD_BITMAP=FILE (see scripts/package-windows)"
+!ifndef VERSION | EXE | ICON | OUTFILE | WIZARD_BITMAP | SERVICE
+  !error "give -DVERSION=X.Y.Z -DEXE=FILE -DICON=FILE -DOUTFILE=FILE -DWIZARD_BITMAP=FILE -DSERVICE=URL (see scripts/package-windows)"
 !endif
 
 !ifdef SIGN_UNINSTALLER
@@ -108,15 +109,15 @@ Var FinishText
 
 LangString WelcomeTitle ${LANG_ENGLISH} "Welcome to ${PRODUCT} ${VERSION}"
 LangString WelcomeTitle ${LANG_SIMPCHINESE} "欢迎安装 ${PRODUCT} ${VERSION}"
-LangString WelcomeText ${LANG_ENGLISH} "${PRODUCT} gets your crane lifting plans from the plan service and shows them on this computer.$\r$\n$\r$\nIt is installed for you alone, in your own folders; no administrator rights are needed.$\r$\n$\r$\n${PRODUCT} shows its window through the Microsoft Edge WebView2 Runtime. If this computer does not have it yet, the setup installs it for you (from Microsoft, checked before it runs).$\r$\n$\r$\nClick Next to install."
-LangString WelcomeText ${LANG_SIMPCHINESE} "${PRODUCT} 从方案服务获取起重吊装方案，并在这台计算机上显示。$\r$\n$\r$\n它只为你安装在你自己的文件夹中，不需要管理员权限。$\r$\n$\r$\n${PRODUCT} 通过 Microsoft Edge WebView2 运行时显示窗口。如果这台计算机还没有它，安装程序会为你安装（来自 Microsoft，运行前会先验证）。$\r$\n$\r$\n点击“下一步”开始安装。"
+LangString WelcomeText ${LANG_ENGLISH} "${PRODUCT} gets your crane lifting plans from the plan service and shows them on this computer.$\r$\n$\r$\nIt is installed for you alone, in your own folders; no administrator rights are needed.$\r$\n$\r$\n${PRODUCT} shows its window through the Microsoft Edge WebView2 Runtime. If this computer does not have it yet, the setup installs it for you (from Microsoft, checked before it runs).$\r$\n$\r$\nClick Install to install it."
+LangString WelcomeText ${LANG_SIMPCHINESE} "${PRODUCT} 从方案服务获取起重吊装方案，并在这台计算机上显示。$\r$\n$\r$\n它只为你安装在你自己的文件夹中，不需要管理员权限。$\r$\n$\r$\n${PRODUCT} 通过 Microsoft Edge WebView2 运行时显示窗口。如果这台计算机还没有它，安装程序会为你安装（来自 Microsoft，运行前会先验证）。$\r$\n$\r$\n点击“安装”开始安装。"
 LangString FinishTitle ${LANG_ENGLISH} "${PRODUCT} is installed"
 LangString FinishTitle ${LANG_SIMPCHINESE} "${PRODUCT} 已安装"
 LangString FinishReady ${LANG_ENGLISH} "${PRODUCT} is ready. You find it in the Start menu.$\r$\n$\r$\nClick Finish to close the setup."
 LangString FinishReady ${LANG_SIMPCHINESE} "${PRODUCT} 已可以使用，可在“开始”菜单中找到它。$\r$\n$\r$\n点击“完成”关闭安装程序。"
 ; The address is too long for the page's width: the runtime is named, and found by its name.
-LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime, which shows its window, is missing.$\r$\n$\r$\nInstall it from Microsoft's WebView2 page, or ask your IT department; then start ${PRODUCT} from the Start menu."
-LangString FinishNoRuntime ${LANG_SIMPCHINESE} "${PRODUCT} 已安装，但还不能启动：缺少用来显示其窗口的 Microsoft Edge WebView2 运行时。$\r$\n$\r$\n请从 Microsoft 的 WebView2 页面安装该运行时，或联系你的 IT 部门；然后从“开始”菜单启动 ${PRODUCT}。"
+LangString FinishNoRuntime ${LANG_ENGLISH} "${PRODUCT} is installed, but it cannot start yet: the Microsoft Edge WebView2 Runtime is missing.$\r$\n$\r$\nInstall its Evergreen Bootstrapper from ${WEBVIEW2_DOWNLOAD} or ask your IT department; then start ${PRODUCT}."
+LangString FinishNoRuntime ${LANG_SIMPCHINESE} "${PRODUCT} 已安装，但还不能启动：缺少用来显示其窗口的 Microsoft Edge WebView2 运行时。$\r$\n$\r$\n请从 ${WEBVIEW2_DOWNLOAD} 安装该运行时（在该页面选择“Evergreen Bootstrapper”，即常青版引导程序），或联系你的 IT 部门；然后从“开始”菜单启动 ${PRODUCT}。"
 LangString FinishRun ${LANG_ENGLISH} "Start ${PRODUCT} now"
 LangString FinishRun ${LANG_SIMPCHINESE} "立即启动 ${PRODUCT}"
 LangString UninstallText ${LANG_ENGLISH} "${PRODUCT} will be removed from this folder. Your plans' settings in the web view's profile stay. Click Uninstall to go on."
@@ -389,6 +390,7 @@ Section "${PRODUCT}" SecMain
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Comments" "Plan service: ${SERVICE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'

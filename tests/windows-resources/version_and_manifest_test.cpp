@@ -85,12 +85,15 @@ TEST(VersionResource, OneLanguageNeutralUnicodeStringTable) {
     EXPECT_TRUE(entry.is_text) << entry.key;
     strings.emplace_back(entry.key, entry.text);
   }
-  ASSERT_EQ(strings.size(), 6u);
-  const std::vector<std::pair<std::string, std::string>> fixed = {{"CompanyName", "Traskel"},
-                                                                  {"FileDescription", "Kelvaro"},
-                                                                  {"FileVersion", VEXO_VERSION},
-                                                                  {"ProductName", "Kelvaro"},
-                                                                  {"ProductVersion", VEXO_VERSION}};
+  ASSERT_EQ(strings.size(), 7u);
+  // Comments names the plan service, which IT reads in the file's properties.
+  const std::vector<std::pair<std::string, std::string>> fixed = {
+      {"Comments", std::string("Plan service: ") + VEXO_SERVICE_BASE},
+      {"CompanyName", "Traskel"},
+      {"FileDescription", "Kelvaro"},
+      {"FileVersion", VEXO_VERSION},
+      {"ProductName", "Kelvaro"},
+      {"ProductVersion", VEXO_VERSION}};
   for (const auto& expected : fixed) {
     EXPECT_NE(std::find(strings.begin(), strings.end(), expected), strings.end())
         << expected.first << " = " << expected.second;

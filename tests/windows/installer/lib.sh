@@ -6,6 +6,9 @@
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexo-windows-$suite.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# The Windows libraries that scripts/package-windows builds against stay in the user's cache:
+# under the scratch home below they would be built again, for minutes, by every check.
+export VEXO_WINDOWS_DEPS_CACHE=${VEXO_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vexo-windows-deps}
 # No Mono or Gecko offers, and no menu entries written into the (scratch) home for the shortcut.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config

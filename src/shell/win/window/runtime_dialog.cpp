@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "shell/win/com/owned_module.hpp"
 
 namespace vexo::shell::win {
@@ -38,7 +40,52 @@ void open_with_default_handler(std::wstring_view address) {
   ShellExecuteW(nullptr, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-constexpr UINT kRuntimeDialogWidth = 340;
+// The dialog's width in dialog units, wide enough for the text's longest line (the address, or
+// the longest sentence) in the message font that the task dialog uses, which differs from locale
+// to locale: a fixed width cut the text at the edge in some. Dialog units are reckoned from that
+// font's average character width, as dialogs do; the icon, the margins and the frame are added,
+// and the screen's work area is the limit.
+UINT width_for(const std::wstring& text) {
+  constexpr UINT kFallbackWidth = 340;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    return kFallbackWidth;
+  }
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  if (screen == nullptr || font == nullptr) {
+    if (font != nullptr)
+      DeleteObject(font);
+    if (screen != nullptr)
+      ReleaseDC(nullptr, screen);
+    return kFallbackWidth;
+  }
+  const HGDIOBJ previous = SelectObject(screen, font);
+  constexpr std::wstring_view kAlphabet = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE extent{};
+  GetTextExtentPoint32W(screen, kAlphabet.data(), static_cast<int>(kAlphabet.size()), &extent);
+  const LONG base = std::max<LONG>(1, (extent.cx / 26 + 1) / 2);
+  LONG longest = 0;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(L'\n', start), text.size());
+    if (end > start && GetTextExtentPoint32W(screen, text.data() + start,
+                                             static_cast<int>(end - start), &extent)) {
+      longest = std::max(longest, extent.cx);
+    }
+    start = end + 1;
+  }
+  SelectObject(screen, previous);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const LONG chrome = GetSystemMetrics(SM_CXICON) + 4 * GetSystemMetrics(SM_CXFIXEDFRAME);
+  // 5 units of margin left and right of the icon and of the text, and 5 to spare.
+  const LONG units = (longest + chrome) * 4 / base + 1 + 4 * 5;
+  const LONG limit = (work.right - work.left) * 4 / base;
+  return static_cast<UINT>(std::clamp<LONG>(units, 240, std::max<LONG>(240, limit)));
+}
 
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
@@ -56,8 +103,7 @@ TASKDIALOGCONFIG runtime_dialog_config(const LinkOpener& open_link) {
   config.pszWindowTitle = kRuntimeDialogTitle.data();
   config.pszMainIcon = TD_ERROR_ICON;
   config.pszContent = kRuntimeDialogContent.c_str();
-  // Wide enough (in dialog units) for the download address on one line in either language.
-  config.cxWidth = kRuntimeDialogWidth;
+  config.cxWidth = width_for(runtime_dialog_plain_text());
   config.pfCallback = on_notification;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(&open_link);
   return config;
