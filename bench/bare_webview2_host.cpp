@@ -24,8 +24,8 @@
 #include <utility>
 
 #include "app_config.hpp"
-#include "shell/asset_request.hpp"
-#include "shell/embedded_assets.hpp"
+#include "shell/page_files/asset_request.hpp"
+#include "shell/page_files/embedded_assets.hpp"
 #include "vexo/build_config.hpp"
 
 namespace {
