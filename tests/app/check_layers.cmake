@@ -5,8 +5,9 @@
 # json, platform. A file belongs to the deepest layer whose folder holds it, and may include its
 # own layer and those below it; GTK and WebKit headers only inside shell/gtk, Windows and WebView2
 # headers only inside shell/win and platform/*_windows.cpp.
-# Apart from the layers: webview2-setup, the installers' runtime-setup program, which includes
-# its own files and Windows' headers only, and which no layer includes.
+# Apart from the layers: webview2-setup, the installers' runtime-setup program, and
+# msi-runtime-step, the MSI's custom action that runs it; each includes its own files and Windows'
+# headers only, and no layer includes them.
 if(NOT BACKENDS)
   message(FATAL_ERROR "BACKENDS names no backend")
 endif()
@@ -22,7 +23,7 @@ foreach(backend IN LISTS BACKENDS)
   endforeach()
 endforeach()
 list(APPEND layers shell shell/access shell/bridge shell/page_files commands service json platform)
-set(apart webview2-setup)
+set(apart webview2-setup msi-runtime-step)
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.hpp")
 
 # The deepest of `candidates` whose folder holds `path`, or "".
